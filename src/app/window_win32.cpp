@@ -2,10 +2,13 @@
 // classes, turns Win32 notifications into events, and runs the message loop.
 #include "app/window_win32.h"
 
+#include <commctrl.h>
+
 #include <algorithm>
 
 #include "app/controls.h"
 #include "app/events.h"
+#include "app/resources/resource_ids.h"
 #include "app/shell.h"
 #include "app/wide_text_win32.h"
 
@@ -164,14 +167,28 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM w, LPARAM l)
     }
 }
 
+// The exe's own icon at the size asked for.
+HICON application_icon(HINSTANCE instance, int width_metric, int height_metric) {
+    return static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(APPLICATION_ICON_ID), IMAGE_ICON,
+                                         GetSystemMetrics(width_metric),
+                                         GetSystemMetrics(height_metric), LR_DEFAULTCOLOR));
+}
+
 }  // namespace
 
 HWND build_main_window(HINSTANCE instance) {
+    // The manifest asks for the themed controls; this loads them for the classes below.
+    const INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+
+    const HICON big_icon = application_icon(instance, SM_CXICON, SM_CYICON);
+    const HICON small_icon = application_icon(instance, SM_CXSMICON, SM_CYSMICON);
     WNDCLASSEXW window_class{};
     window_class.cbSize = sizeof window_class;
     window_class.lpfnWndProc = main_window_proc;
     window_class.hInstance = instance;
-    window_class.hIcon = LoadIconW(nullptr, reinterpret_cast<LPCWSTR>(IDI_APPLICATION));
+    window_class.hIcon = big_icon;
+    window_class.hIconSm = small_icon;
     window_class.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
     window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     window_class.lpszClassName = main_window_class;
@@ -191,6 +208,9 @@ HWND build_main_window(HINSTANCE instance) {
                                         nullptr, instance, nullptr);
     if (!window) return nullptr;
     remember_handle(control::窗口, window);
+    // Also the window's own icons, so that the window answers WM_GETICON with them.
+    SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon));
+    SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon));
     const auto font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     for (const layout_row& row : layout_table) {
         if (!create_control(row, instance, font)) {

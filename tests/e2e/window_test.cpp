@@ -134,6 +134,72 @@ TEST_F(Window, TabWalksTheControlsTopToBottom) {
     EXPECT_TRUE(IsWindowVisible(window));
 }
 
+// The caption's icon, read off the screen (another process's icon handles are
+// out of reach under Wine): the drawing's orange pulse line shows at its left.
+TEST_F(Window, ShowsTheApplicationIconInTheCaption) {
+    RECT frame;
+    GetWindowRect(window, &frame);
+    const int caption = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME) + 4;
+    const HDC screen = GetDC(nullptr);
+    const auto orange_pixels = [&] {
+        int count = 0;
+        for (int y = frame.top; y < frame.top + caption; ++y)
+            for (int x = frame.left; x < frame.left + caption; ++x) {
+                const COLORREF c = GetPixel(screen, x, y);
+                count += GetRValue(c) > 200 && GetGValue(c) > 100 && GetGValue(c) < 190 && GetBValue(c) < 90;
+            }
+        return count;
+    };
+    EXPECT_TRUE(wait_until([&] { return orange_pixels() >= 3; }, 3000)) << orange_pixels() << " orange pixels";
+    ReleaseDC(nullptr, screen);
+}
+
+// What Explorer and the loader read from the exe file itself.
+std::wstring version_string(const std::vector<char>& info, const wchar_t* name) {
+    void* value = nullptr;
+    UINT length = 0;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\080404b0\\") + name;
+    if (!VerQueryValueW(info.data(), key.c_str(), &value, &length) || length == 0) return L"(none)";
+    return static_cast<const wchar_t*>(value);
+}
+
+TEST(WindowExe, CarriesVersionIconAndManifest) {
+    const std::wstring exe = built_file(L"ConanDeploy.exe").wstring();
+    std::vector<char> info(GetFileVersionInfoSizeW(exe.c_str(), nullptr));
+    ASSERT_FALSE(info.empty());
+    ASSERT_TRUE(GetFileVersionInfoW(exe.c_str(), 0, static_cast<DWORD>(info.size()), info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
+    for (DWORD version_ms : {fixed->dwFileVersionMS, fixed->dwProductVersionMS}) EXPECT_EQ(version_ms, 0x00010001u);
+    for (DWORD version_ls : {fixed->dwFileVersionLS, fixed->dwProductVersionLS}) EXPECT_EQ(version_ls, 0u);
+    EXPECT_EQ(version_string(info, L"FileDescription"), L"ConanExiles 服务端部署与守护工具");
+    EXPECT_EQ(version_string(info, L"ProductName"), L"ConanDeploy");
+    EXPECT_EQ(version_string(info, L"FileVersion"), L"1.1.0.0");
+    EXPECT_EQ(version_string(info, L"ProductVersion"), L"1.1.0.0");
+
+    const HMODULE image = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    ASSERT_NE(image, nullptr);
+    const auto resource = [&](LPCWSTR type) -> std::string_view {
+        const HRSRC found = FindResourceW(image, MAKEINTRESOURCEW(1), type);
+        if (!found) return {};
+        return {static_cast<const char*>(LockResource(LoadResource(image, found))), SizeofResource(image, found)};
+    };
+    // The icon group lists the sizes drawn: 256, 48, 32 and 16 pixels (0 stands for 256).
+    const std::string_view group = resource(MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
+    ASSERT_GE(group.size(), 6u);
+    std::vector<int> sizes;
+    for (std::size_t at = 6; at + 14 <= group.size(); at += 14) sizes.push_back(static_cast<unsigned char>(group[at]));
+    EXPECT_EQ(sizes, (std::vector<int>{0, 48, 32, 16}));
+    const std::string manifest(resource(MAKEINTRESOURCEW(24)));  // RT_MANIFEST
+    for (const char* part : {"level=\"asInvoker\"", "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
+                             "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",
+                             "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",
+                             ">false</dpiAware>"})
+        EXPECT_NE(manifest.find(part), std::string::npos) << part;
+    FreeLibrary(image);
+}
+
 struct esc_case {
     const char* what;
     bool combo_list_open;
