@@ -65,7 +65,11 @@ bool run_program(const std::wstring& batch_file) {
     if (!CreateProcessW(cmd.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                         &startup, &process))
         return false;
-    WaitForInputIdle(process.hProcess, 1000);
+    // cmd has no window of its own to become idle, so an idle wait returns at once.
+    // Waiting the same second at most for the batch file to end instead means that
+    // a server it starts with "start" is running when the slot next looks: a short
+    // interval does not restart it again while the first restart is under way.
+    WaitForSingleObject(process.hProcess, 1000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     return true;

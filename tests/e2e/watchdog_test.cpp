@@ -160,6 +160,31 @@ TEST(Watchdog, SlotRestartsItsServerAfterACrash) {
     EXPECT_TRUE(IsWindowEnabled(t[control::检测间隔1]));
 }
 
+// Ticks that come while the batch file is still starting the server must not start
+// it a second time.
+TEST(Watchdog, AShortIntervalRestartsACrashedServerOnce) {
+    running_tool t;
+    const std::wstring server = unique_server_name();
+    processes_ended_at_exit cleanup{server};
+    std::filesystem::copy_file(built_file(L"stand_in_server.exe"), t.folder.root() / server);
+    write_batch(t.folder.root() / L"StartServer2.bat", {("start \"\" \"" + ascii(server) + "\"").c_str()});
+    tool_process stand_in(t.folder.root() / server, t.folder.root());
+    ASSERT_TRUE(t.start());
+    set_text(t[control::进程列表2], server);
+    set_text(t[control::检测间隔2], L"0.2");
+    click(t[control::启动监控2]);
+    ASSERT_TRUE(wait_for_lines(t.log, 3));
+
+    for (int kill = 1; kill <= 3; ++kill) {
+        const size_t lines = list_lines(t.log).size();
+        for (DWORD id : processes_named(server)) end_process(id);
+        ASSERT_TRUE(wait_until([&] { return !processes_named(server).empty(); })) << "kill " << kill;
+        Sleep(1000);  // five more ticks
+        EXPECT_EQ(list_lines(t.log).size(), lines + 1) << "one crash line for kill " << kill;
+        EXPECT_EQ(processes_named(server).size(), 1u) << "one server after kill " << kill;
+    }
+}
+
 TEST(Watchdog, SlotKeepsWatchingWhileABoxIsOpenAndStopsWithoutItsBatch) {
     running_tool t;
     write_batch(t.folder.root() / L"StartServer3.bat", {"echo ran>> ran3.txt"});
