@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "bench_report.h"
+
 #include "app/controls.h"
 #include "app/log.h"
 #include "app/shell.h"
@@ -85,26 +87,6 @@ void lay_out(const fs::path& base) {
         }
 }
 
-double now_ms() {
-    static LARGE_INTEGER frequency{};
-    if (!frequency.QuadPart) QueryPerformanceFrequency(&frequency);
-    LARGE_INTEGER count;
-    QueryPerformanceCounter(&count);
-    return 1000.0 * count.QuadPart / frequency.QuadPart;
-}
-
-template <class Run>
-double median_ms(int rounds, Run run) {
-    std::vector<double> times;
-    for (int round = 0; round < rounds; ++round) {
-        const double start = now_ms();
-        run(round);
-        times.push_back(now_ms() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 // The platform's way: one GetPrivateProfileStringA per setting into a 10240-byte buffer.
 void platform_load(const std::wstring& folder) {
     for (const setting& row : settings_map) {
@@ -141,10 +123,6 @@ void edit_controls(int round) {
     control_texts[control::服务器端口] = std::to_string(7777 + round % 100);
 }
 
-void report(const char* what, double ours, double platform) {
-    std::printf("%-34s ours %8.3f ms   platform %8.3f ms   ratio %.2f\n", what, ours, platform, ours / platform);
-}
-
 }  // namespace
 
 int main() {
@@ -152,7 +130,7 @@ int main() {
     GetTempPathW(MAX_PATH, temp);
     const fs::path base = fs::path(temp) / ("settings-bench-" + std::to_string(GetCurrentProcessId()));
     lay_out(base);
-    std::printf("BaseEngine.ini: %zu bytes, %zu lines; %d copies of the four files, visited in turn\n",
+    std::printf("BaseEngine.ini: %zu bytes, %zu lines; %d copies of the four files, visited in turn.\n",
                 server_files.at("/Engine/Config/BaseEngine.ini").size(),
                 static_cast<size_t>(std::count(server_files.at("/Engine/Config/BaseEngine.ini").begin(),
                                                server_files.at("/Engine/Config/BaseEngine.ini").end(), '\n')),
@@ -164,25 +142,27 @@ int main() {
             action(round);
         };
     };
-    const double ours_load = median_ms(rounds, in_folder([](int) { load_settings(); }));
-    const double platform_load_ms = median_ms(rounds, in_folder([](int) { platform_load(bench_run_directory); }));
+    const double ours_load = timed_rounds(rounds, in_folder([](int) { load_settings(); })).median;
+    const double platform_load_ms = timed_rounds(rounds, in_folder([](int) { platform_load(bench_run_directory); })).median;
     const auto same_folder = [&](auto action) {
         return [&, action](int round) {
             bench_run_directory = folder_of(base, 0);
             action(round);
         };
     };
-    const double ours_warm = median_ms(rounds, same_folder([](int) { load_settings(); }));
-    const double platform_warm = median_ms(rounds, same_folder([](int) { platform_load(bench_run_directory); }));
-    const double ours_deploy = median_ms(rounds, in_folder([](int round) { edit_controls(round); deploy_settings(); }));
+    const double ours_warm = timed_rounds(rounds, same_folder([](int) { load_settings(); })).median;
+    const double platform_warm = timed_rounds(rounds, same_folder([](int) { platform_load(bench_run_directory); })).median;
+    const double ours_deploy = timed_rounds(rounds, in_folder([](int round) { edit_controls(round); deploy_settings(); })).median;
     const double platform_deploy_ms =
-        median_ms(rounds, in_folder([](int round) { edit_controls(round + 1); platform_deploy(bench_run_directory); }));
+        timed_rounds(rounds, in_folder([](int round) { edit_controls(round + 1); platform_deploy(bench_run_directory); })).median;
 
-    std::printf("median of %d rounds each\n", rounds);
-    report("full load (files not cached)", ours_load, platform_load_ms);
-    report("full load (same files again)", ours_warm, platform_warm);
-    report("full deploy, six values changed", ours_deploy, platform_deploy_ms);
-    std::printf("deploys: %d log lines, %d failure boxes\n", log_lines, message_boxes);
+    std::printf("Median of %d rounds each; the platform's way is one GetPrivateProfileStringA or\n"
+                "WritePrivateProfileStringA per setting.\n", rounds);
+    table_header("platform's profile calls");
+    table_row("full load, files not cached", ours_load, platform_load_ms, "ms");
+    table_row("full load, same files again", ours_warm, platform_warm, "ms");
+    table_row("full deploy, six values changed, flushed", ours_deploy, platform_deploy_ms, "ms");
+    std::printf("\nDeploys: %d log lines, %d failure boxes.\n", log_lines, message_boxes);
     fs::remove_all(base);
     return message_boxes == 0 ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../tests/e2e/driver.h"
+#include "bench_report.h"
 #include "app/shell.h"
 #include "watchdog/watchdog.h"
 
@@ -21,28 +22,6 @@
 bool file_exists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 namespace {
-
-double now_ms() {
-    LARGE_INTEGER frequency, count;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&count);
-    return 1000.0 * count.QuadPart / frequency.QuadPart;
-}
-
-struct spread {
-    double median, worst;
-};
-
-spread measure(int rounds, const std::function<void()>& run) {
-    std::vector<double> times;
-    for (int i = 0; i < rounds; ++i) {
-        const double start = now_ms();
-        run();
-        times.push_back(now_ms() - start);
-    }
-    std::sort(times.begin(), times.end());
-    return {times[times.size() / 2], times.back()};
-}
 
 void walk(DWORD kinds) {
     const HANDLE snapshot = CreateToolhelp32Snapshot(kinds, 0);
@@ -64,10 +43,6 @@ void run_batch_check(const std::wstring& batch) {
     WaitForSingleObject(process.hProcess, 60000);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-}
-
-void report(const char* what, double ms, double floor) {
-    std::printf("%-46s %10.3f ms   %8.1f x the floor\n", what, ms, ms / floor);
 }
 
 void restart_timing() {
@@ -104,13 +79,14 @@ void restart_timing() {
     }
     click(find_control(window, control::启动监控1));
     for (DWORD id : processes_named(server)) end_process(id);
-    const auto show = [](const char* what, std::vector<double> times) {
-        std::sort(times.begin(), times.end());
-        if (times.empty()) return;
-        std::printf("%-32s median %7.0f ms (%.2f x the interval)   worst %7.0f ms (%.2f x)\n", what,
-                    times[times.size() / 2], times[times.size() / 2] / 1000, times.back(), times.back() / 1000);
+    std::printf("\nA slot of the real tool at interval 1 s; %zu kills of the stand-in server at varied points\n"
+                "of the period. The baseline is the interval itself.\n", to_line.size());
+    std::printf("\n| figure | median | worst | median / interval | worst / interval |\n|---|---:|---:|---:|---:|\n");
+    const auto show = [](const char* what, const std::vector<double>& times) {
+        const spread s = spread_of(times);
+        std::printf("| %s | %.0f ms | %.0f ms | %.2f | %.2f |\n", what, s.median, s.worst, s.median / 1000,
+                    s.worst / 1000);
     };
-    std::printf("interval 1 s, %zu kills of the stand-in:\n", to_line.size());
     show("kill to crash line", to_line);
     show("kill to stand-in running again", to_running);
 }
@@ -120,25 +96,27 @@ void restart_timing() {
 int main() {
     size_t processes = 0;
     if (const auto names = system_process_list()) processes = names->size();
-    std::printf("%zu processes running\n", processes);
 
-    const double floor = measure(1000, [] { walk(TH32CS_SNAPPROCESS); }).median;
-    const double ours = measure(1000, [] { is_process_running("absent-server.exe", false); }).median;
-    const double every_kind = measure(1000, [] { walk(TH32CS_SNAPALL); }).median;
+    const double floor = timed_rounds(1000, [](int) { walk(TH32CS_SNAPPROCESS); }).median;
+    const double ours = timed_rounds(1000, [](int) { is_process_running("absent-server.exe", false); }).median;
+    const double every_kind = timed_rounds(1000, [](int) { walk(TH32CS_SNAPALL); }).median;
 
     e2e::temp_folder folder(L"bench-batch");
     const std::wstring batch = (folder.root() / L"check.bat").wstring();
     e2e::write_file(batch,
                     "@echo off\r\nfor /f \"skip=1\" %%p in ('wmic process get name') do "
                     "if /i \"%%p\"==\"absent-server.exe\" exit /b 0\r\nexit /b 1\r\n");
-    const double batch_check = measure(20, [&] { run_batch_check(batch); }).median;
+    const double batch_check = timed_rounds(20, [&](int) { run_batch_check(batch); }).median;
 
-    std::printf("median of 1,000 calls (the batch: of 20 runs)\n");
-    report("bare processes-only snapshot walk (floor)", floor, floor);
-    report("is_process_running, name absent", ours, floor);
-    report("walk of the full snapshot (all kinds)", every_kind, floor);
-    report("batch file: for /f over wmic process get name", batch_check, floor);
-    std::printf("the batch check costs %.0f x is_process_running\n", batch_check / ours);
+    std::printf("%zu processes running. Median of 1,000 calls (the batch file: of 20 runs). The floor is\n"
+                "a bare processes-only snapshot walk; the batch file is the loop an operator would script.\n",
+                processes);
+    table_header("the floor");
+    table_row("bare processes-only snapshot walk (the floor)", floor, floor, "ms");
+    table_row("is_process_running, name absent", ours, floor, "ms");
+    table_row("walk of the full snapshot of every kind", every_kind, floor, "ms");
+    table_row("batch file: for /f over wmic process get name", batch_check, floor, "ms", 1);
+    std::printf("\nThe batch-file check costs %.0f x is_process_running.\n", batch_check / ours);
     restart_timing();
     return 0;
 }

@@ -141,10 +141,11 @@ void lay_out_server_root(const path& folder, bool with_server_executable) {
         std::filesystem::copy_file(built_file(L"stand_in_server.exe"), folder / L"ConanSandboxServer.exe");
 }
 
-tool_process::tool_process(const path& exe, const path& current_directory) {
+tool_process::tool_process(const path& exe, const path& current_directory, std::wstring_view arguments) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::wstring command_line = L"\"" + exe.wstring() + L"\"";
+    if (!arguments.empty()) command_line.append(L" ").append(arguments);
     if (!CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         current_directory.c_str(), &startup, &info_))
         info_ = {};

@@ -66,12 +66,13 @@ struct message_box {
 // A running ConanDeploy.exe, terminated at the end if it is still running.
 class tool_process {
 public:
-    tool_process(const path& exe, const path& current_directory);
+    tool_process(const path& exe, const path& current_directory, std::wstring_view arguments = {});
     ~tool_process();
     tool_process(const tool_process&) = delete;
     tool_process& operator=(const tool_process&) = delete;
 
     DWORD id() const { return info_.dwProcessId; }
+    HANDLE handle() const { return info_.hProcess; }
     HWND main_window() const;  // null until created, and after it is gone
     std::optional<message_box> wait_for_message_box(DWORD timeout_ms = default_timeout_ms) const;
     std::optional<message_box> open_message_box() const;

@@ -1,0 +1,256 @@
+// The tool as a process, next to the minimal window (minimal_window.cpp), both
+// started the same way from the same server folder:
+//   - start-up: from CreateProcess to the first window on the screen, and to the
+//     main window shown (the tool's notice box answered as soon as it shows);
+//   - memory: the working set, 2 s after the main window shows;
+//   - idle: CPU time over 60 s, the tool with four slots watching running
+//     servers at interval 10 s, in front and behind the minimal window.
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdio>
+#include <functional>
+#include <cwctype>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../tests/e2e/driver.h"
+#include "app/wide_text_win32.h"
+#include "bench_report.h"
+#include "watchdog/slot_table.h"
+
+namespace {
+
+using namespace e2e;
+
+std::optional<int> wineserver_id;
+
+HWND first_visible_window(DWORD process) {
+    struct search {
+        DWORD process;
+        HWND found;
+    } s{process, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto& s = *reinterpret_cast<search*>(context);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            if (owner != s.process || !IsWindowVisible(window)) return TRUE;
+            s.found = window;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+// Polls every millisecond; the time since `start`, or a negative number on time-out.
+template <class Condition>
+double ms_until(double start, Condition condition) {
+    while (!condition()) {
+        if (now_ms() - start > 20000) return -1;
+        Sleep(1);
+    }
+    return now_ms() - start;
+}
+
+double working_set_kb(HANDLE process) {
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    return GetProcessMemoryInfo(process, &counters, sizeof counters) ? counters.WorkingSetSize / 1024.0 : 0;
+}
+
+// Under Wine, GetProcessTimes of another process stands still, so the CPU time is
+// taken from Linux's own account of the process (/proc through Wine's drive Z:),
+// when there is one.
+std::optional<int> linux_process_id(const std::string& command_line_part) {
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
+    if (search == INVALID_HANDLE_VALUE) return std::nullopt;
+    std::optional<int> id;
+    do {
+        if (!iswdigit(found.cFileName[0])) continue;
+        const std::string command_line = read_file(path(L"Z:\\proc") / found.cFileName / L"cmdline");
+        if (command_line.find(command_line_part) != std::string::npos) id = std::stoi(found.cFileName);
+    } while (!id && FindNextFileW(search, &found));
+    FindClose(search);
+    return id;
+}
+
+// Milliseconds of user and kernel time: fields 14 and 15 of /proc/N/stat, in ticks of 10 ms.
+double linux_cpu_ms(int id) {
+    const std::string stat = read_file(path(L"Z:\\proc") / std::to_wstring(id) / L"stat");
+    const std::size_t after_name = stat.rfind(')');
+    if (after_name == std::string::npos) return 0;
+    std::istringstream fields(stat.substr(after_name + 2));
+    std::string field;
+    double ticks = 0;
+    for (int number = 3; number <= 15 && fields >> field; ++number)
+        if (number >= 14) ticks += std::stod(field);
+    return ticks * 10;
+}
+
+struct cpu_clock {
+    HANDLE process;
+    std::optional<int> linux_id;
+    double ms() const {
+        if (linux_id) return linux_cpu_ms(*linux_id);
+        FILETIME created, exited, kernel, user;
+        if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+        const auto to_ms = [](FILETIME t) {
+            return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e4;
+        };
+        return to_ms(kernel) + to_ms(user);
+    }
+};
+
+struct start_up {
+    double first_window = -1, main_window = -1, working_set_kb = 0;
+};
+
+// A program as the operator starts it: the time to its first window on the screen,
+// then, with a notice box answered at once, to its main window shown.
+start_up start_once(const path& root, const wchar_t* exe, const wchar_t* main_class, std::wstring_view arguments = {}) {
+    start_up result;
+    const double start = now_ms();
+    tool_process program(root / exe, root, arguments);
+    HWND first = nullptr;
+    result.first_window = ms_until(start, [&] { return (first = first_visible_window(program.id())) != nullptr; });
+    if (!first) return result;
+    const auto main_window_shown = [&] {
+        const HWND main = FindWindowW(main_class, nullptr);
+        return main && IsWindowVisible(main);
+    };
+    if (!main_window_shown()) PostMessageW(GetDlgItem(first, IDOK), BM_CLICK, 0, 0);
+    result.main_window = ms_until(start, main_window_shown);
+    Sleep(2000);
+    result.working_set_kb = working_set_kb(program.handle());
+    return result;
+}
+
+void start_up_figures(const path& root) {
+    struct program {
+        const wchar_t* exe;
+        const wchar_t* main_class;
+        const wchar_t* arguments;
+        std::vector<double> first{}, main{}, memory{};
+    } programs[] = {{L"ConanDeploy.exe", L"ConanDeployWindow", L""},
+                    {L"minimal_window.exe", L"MinimalWindow", L""},
+                    {L"minimal_window.exe", L"MinimalWindow", L"--notice"}};
+    constexpr int rounds = 11;
+    for (int round = -1; round < rounds; ++round) {  // round -1 warms the file cache
+        for (int turn = 0; turn < 3; ++turn) {
+            // Rotating which goes first spreads any drift of the machine over all three.
+            program& p = programs[(turn + round + 3) % 3];
+            const start_up once = start_once(root, p.exe, p.main_class, p.arguments);
+            if (round < 0) continue;
+            p.first.push_back(once.first_window);
+            p.main.push_back(once.main_window);
+            p.memory.push_back(once.working_set_kb);
+        }
+    }
+    std::printf("Median of %d starts each, in rotating order, from CreateProcess, polled every millisecond.\n"
+                "The tool's first window is its start-up notice box, and its main window shows once the box\n"
+                "is answered, which this benchmark does as soon as the box shows. The second baseline is the\n"
+                "minimal window started with --notice: the same box first, then its window. The working set\n"
+                "is read with GetProcessMemoryInfo 2 s after the main window shows. The folder holds no INI\n"
+                "files (a full load of realistic ones costs about 1 ms: see the settings figures).\n",
+                rounds);
+    std::printf("\n| figure | ours | minimal window | ratio | minimal window with the notice box | ratio |\n"
+                "|---|---:|---:|---:|---:|---:|\n");
+    const auto row = [&](const char* figure, std::vector<double> program::*values, const char* unit, int decimals) {
+        const double ours = spread_of(programs[0].*values).median;
+        const double plain = spread_of(programs[1].*values).median;
+        const double noticed = spread_of(programs[2].*values).median;
+        std::printf("| %s | %.*f %s | %.*f %s | %.2f | %.*f %s | %.2f |\n", figure, decimals, ours, unit, decimals,
+                    plain, unit, ours / plain, decimals, noticed, unit, ours / noticed);
+    };
+    row("start to first window on the screen", &program::first, "ms", 1);
+    row("start to main window shown", &program::main, "ms", 1);
+    row("working set", &program::memory, "KB", 0);
+}
+
+// CPU time of each clock over one period, as a share of one core, in %.
+std::vector<double> cpu_shares_over(double seconds, const std::vector<std::function<double()>>& clocks) {
+    std::vector<double> before;
+    for (const auto& clock : clocks) before.push_back(clock());
+    const double start = now_ms();
+    Sleep(static_cast<DWORD>(seconds * 1000));
+    const double wall = now_ms() - start;
+    std::vector<double> shares;
+    for (std::size_t i = 0; i < clocks.size(); ++i) shares.push_back(100 * (clocks[i]() - before[i]) / wall);
+    return shares;
+}
+
+void idle_figures() {
+    // A folder of its own: the tool's /proc entry is found by its path.
+    temp_folder folder(L"idle-bench");
+    const path& root = folder.root();
+    lay_out_server_root(root);
+    std::filesystem::copy_file(built_file(L"minimal_window.exe"), root / L"minimal_window.exe");
+    std::vector<std::unique_ptr<tool_process>> servers;
+    for (const slot& s : slot_table) {
+        const std::wstring server = L"IdleServer" + std::to_wstring(&s - slot_table.data() + 1) + L".exe";
+        std::filesystem::copy_file(built_file(L"stand_in_server.exe"), root / server);
+        write_file(root / widen(s.batch_file), "@echo off\r\n");
+        servers.push_back(std::make_unique<tool_process>(root / server, root));
+    }
+    tool_process tool(root / L"ConanDeploy.exe", root);
+    const HWND window = start_past_startup_box(tool);
+    if (!window) return void(std::printf("the tool did not start\n"));
+    for (const slot& s : slot_table) {
+        set_text(find_control(window, s.process_list), L"IdleServer" + std::to_wstring(&s - slot_table.data() + 1) + L".exe");
+        set_text(find_control(window, s.interval_list), L"10");
+        click(find_control(window, s.button));
+    }
+    const HWND log = find_control(window, control::日志框);
+    wait_for_lines(log, 6);
+
+    const std::string folder_name = narrow(root.parent_path().filename().wstring());
+    const cpu_clock ours{tool.handle(), linux_process_id(folder_name + "\\idle-bench\\ConanDeploy.exe")};
+    const auto wineserver_ms = [] { return wineserver_id ? linux_cpu_ms(*wineserver_id) : 0.0; };
+    constexpr double seconds = 60;
+
+    // Both behind a third window, which has the focus: a window in front blinks the
+    // caret of its name box, which is not the watchdog's cost.
+    tool_process minimal(root / L"minimal_window.exe", root);
+    std::filesystem::copy_file(root / L"minimal_window.exe", root / L"front_window.exe");
+    Sleep(1000);
+    tool_process front(root / L"front_window.exe", root);
+    wait_until([&] {
+        DWORD owner = 0;
+        GetWindowThreadProcessId(GetForegroundWindow(), &owner);
+        return owner == front.id();
+    });
+    Sleep(2000);
+    const cpu_clock baseline{minimal.handle(), linux_process_id(folder_name + "\\idle-bench\\minimal_window.exe")};
+    const auto shares = cpu_shares_over(seconds, {[&] { return ours.ms(); }, [&] { return baseline.ms(); }, wineserver_ms});
+
+    std::printf("\nCPU time, user and kernel, as a share of one core over %.0f s, read from %s.\n"
+                "The tool has four slots at interval 10 s watching running servers; it and the minimal\n"
+                "window stand behind a third window that has the focus. Log lines at the end: %zu (6\n"
+                "expected: no crash was seen).\n",
+                seconds,
+                ours.linux_id ? "Linux's /proc (Wine's GetProcessTimes of another process stands still)"
+                              : "GetProcessTimes",
+                list_lines(log).size());
+    table_header("minimal window");
+    table_row("idle CPU, four slots at 10 s", shares[0], shares[1], "%", 4);
+    if (wineserver_id)
+        std::printf("\nUnder Wine the wineserver, which served only this benchmark's programs, used %.4f %% of one\n"
+                    "core meanwhile.\n", shares[2]);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // ./dev bench passes the Linux process id of the session's wineserver.
+    if (argc > 2 && std::string_view(argv[1]) == "--wineserver") wineserver_id = std::atoi(argv[2]);
+    temp_folder root(L"window-bench");
+    lay_out_server_root(root.root());
+    std::filesystem::copy_file(built_file(L"minimal_window.exe"), root.root() / L"minimal_window.exe");
+    start_up_figures(root.root());
+    idle_figures();
+    return 0;
+}
