@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
     const double start = now_s();
     std::vector<sample> samples{take_sample(tool, start, 0, log)};
     print_sample(samples.back());
-    int kills = 0;
+    int kills = 0, kills_with_box_open = 0;
     bool box_open = false;
     double next_sample = 30, next_box_toggle = 60;
     while (now_s() - start < phase_one_seconds) {
@@ -178,6 +178,7 @@ int main(int argc, char** argv) {
         const std::size_t lines_before = static_cast<std::size_t>(SendMessageW(log, LB_GETCOUNT, 0, 0));
         for (DWORD id : processes_named(victim.server)) end_process(id);
         ++kills;
+        kills_with_box_open += box_open;
         const bool restarted = wait_until([&] {
             for (const std::wstring& line : lines_from(log, lines_before))
                 if (line.starts_with(victim.crash_line)) return !processes_named(victim.server).empty();
@@ -276,7 +277,7 @@ int main(int argc, char** argv) {
     flat("shown", shown_first, shown_last);
     for (const slot_under_test& s : slots)
         for (DWORD id : processes_named(s.server)) end_process(id);
-    std::printf("\nverdict: %s (%d kills, %zu failures)\n", result.failures.empty() ? "pass" : "fail", kills,
-                result.failures.size());
+    std::printf("\nverdict: %s (%d kills, %d of them with the box open; %zu failures)\n",
+                result.failures.empty() ? "pass" : "fail", kills, kills_with_box_open, result.failures.size());
     return result.failures.empty() ? 0 : 1;
 }
