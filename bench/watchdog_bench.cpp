@@ -50,7 +50,7 @@ void restart_timing() {
     temp_folder folder(L"bench-server");
     lay_out_server_root(folder.root());
     const std::wstring server = L"BenchStandIn" + std::to_wstring(GetCurrentProcessId()) + L".exe";
-    std::filesystem::copy_file(built_file(L"stand_in_server.exe"), folder.root() / server);
+    copy_stand_in_server(folder.root(), server);
     write_file(folder.root() / L"StartServer1.bat",
                "@echo off\r\nstart \"\" \"" + std::string(server.begin(), server.end()) + "\"\r\n");
     tool_process first(folder.root() / server, folder.root());

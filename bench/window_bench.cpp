@@ -192,7 +192,7 @@ void idle_figures() {
     std::vector<std::unique_ptr<tool_process>> servers;
     for (const slot& s : slot_table) {
         const std::wstring server = L"IdleServer" + std::to_wstring(&s - slot_table.data() + 1) + L".exe";
-        std::filesystem::copy_file(built_file(L"stand_in_server.exe"), root / server);
+        copy_stand_in_server(root, server);
         write_file(root / widen(s.batch_file), "@echo off\r\n");
         servers.push_back(std::make_unique<tool_process>(root / server, root));
     }

@@ -134,11 +134,16 @@ std::map<path, std::string> files_below(const path& folder) {
     return files;
 }
 
+path copy_stand_in_server(const path& folder, const std::wstring& name) {
+    std::filesystem::copy_file(built_file(L"stand_in_server.exe"), folder / name);
+    return folder / name;
+}
+
 void lay_out_server_root(const path& folder, bool with_server_executable) {
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(built_file(L"ConanDeploy.exe"), folder / L"ConanDeploy.exe");
     if (with_server_executable)
-        std::filesystem::copy_file(built_file(L"stand_in_server.exe"), folder / L"ConanSandboxServer.exe");
+        copy_stand_in_server(folder, L"ConanSandboxServer.exe");
 }
 
 tool_process::tool_process(const path& exe, const path& current_directory, std::wstring_view arguments) {

@@ -46,6 +46,8 @@ private:
 
 // Beside the driver's own executable: ConanDeploy.exe, stand_in_server.exe.
 path built_file(std::wstring_view name);
+// The stand-in server copied into the folder under the name; returns the copy.
+path copy_stand_in_server(const path& folder, const std::wstring& name);
 
 void write_file(const path& file, std::string_view bytes);
 std::string read_file(const path& file);

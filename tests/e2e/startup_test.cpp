@@ -95,8 +95,7 @@ TEST(Startup, WithoutTheServerExecutableOneBoxThenCloseAndExitZero) {
         temp_folder elsewhere(L"elsewhere");
         lay_out_server_root(temp.root(), false);
         if (c.current_directory_has_one)
-            std::filesystem::copy_file(built_file(L"stand_in_server.exe"),
-                                       elsewhere.root() / L"ConanSandboxServer.exe");
+            copy_stand_in_server(elsewhere.root(), L"ConanSandboxServer.exe");
         const auto before = files_below(temp.root());
 
         tool_process tool(temp.root() / L"ConanDeploy.exe", elsewhere.root());

@@ -60,6 +60,20 @@ struct running_tool {
     HWND operator[](control name) const { return find_control(window, name); }
 };
 
+// A running stand-in server beside the tool, under a name of its own, and the
+// slot's batch file that starts it again; every copy still running ends with it.
+struct watched_server {
+    watched_server(const running_tool& t, const wchar_t* batch_file)
+        : name(unique_server_name()),
+          cleanup{name},
+          first_run(copy_stand_in_server(t.folder.root(), name), t.folder.root()) {
+        write_batch(t.folder.root() / batch_file, {("start \"\" \"" + ascii(name) + "\"").c_str()});
+    }
+    std::wstring name;
+    processes_ended_at_exit cleanup;
+    tool_process first_run;
+};
+
 struct start_server_case {
     const char* what;
     std::wstring folder;
@@ -107,8 +121,7 @@ TEST(Watchdog, StartServerRunsTheBatchFile) {
 TEST(Watchdog, ProcessListsOfferTheRunningProcessesOnce) {
     running_tool t;
     const std::wstring server = unique_server_name();
-    std::filesystem::copy_file(built_file(L"stand_in_server.exe"), t.folder.root() / server);
-    tool_process stand_in(t.folder.root() / server, t.folder.root());
+    tool_process stand_in(copy_stand_in_server(t.folder.root(), server), t.folder.root());
     ASSERT_TRUE(t.start());
     set_text(t[control::进程列表2], L"typed.exe");
     for (control opened : {control::进程列表1, control::进程列表3}) {
@@ -124,11 +137,8 @@ TEST(Watchdog, ProcessListsOfferTheRunningProcessesOnce) {
 
 TEST(Watchdog, SlotRestartsItsServerAfterACrash) {
     running_tool t;
-    const std::wstring server = unique_server_name();
-    processes_ended_at_exit cleanup{server};
-    std::filesystem::copy_file(built_file(L"stand_in_server.exe"), t.folder.root() / server);
-    write_batch(t.folder.root() / L"StartServer1.bat", {("start \"\" \"" + ascii(server) + "\"").c_str()});
-    tool_process stand_in(t.folder.root() / server, t.folder.root());
+    const watched_server stand_in(t, L"StartServer1.bat");
+    const std::wstring& server = stand_in.name;
     ASSERT_TRUE(t.start());
 
     set_text(t[control::进程列表1], upper(server));
@@ -143,7 +153,7 @@ TEST(Watchdog, SlotRestartsItsServerAfterACrash) {
     Sleep(2500);
     EXPECT_EQ(list_lines(t.log).size(), 3u) << "a running server logs nothing";
 
-    end_process(stand_in.id());
+    end_process(stand_in.first_run.id());
     const ULONGLONG killed = GetTickCount64();
     ASSERT_TRUE(wait_for_lines(t.log, 4, 5000));
     const ULONGLONG noticed = GetTickCount64();
@@ -164,11 +174,8 @@ TEST(Watchdog, SlotRestartsItsServerAfterACrash) {
 // it a second time.
 TEST(Watchdog, AShortIntervalRestartsACrashedServerOnce) {
     running_tool t;
-    const std::wstring server = unique_server_name();
-    processes_ended_at_exit cleanup{server};
-    std::filesystem::copy_file(built_file(L"stand_in_server.exe"), t.folder.root() / server);
-    write_batch(t.folder.root() / L"StartServer2.bat", {("start \"\" \"" + ascii(server) + "\"").c_str()});
-    tool_process stand_in(t.folder.root() / server, t.folder.root());
+    const watched_server stand_in(t, L"StartServer2.bat");
+    const std::wstring& server = stand_in.name;
     ASSERT_TRUE(t.start());
     set_text(t[control::进程列表2], server);
     set_text(t[control::检测间隔2], L"0.2");

@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     for (const slot& row : slot_table) {
         const int n = static_cast<int>(slots.size()) + 1;
         const std::wstring server = L"Soak" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(n) + L".exe";
-        std::filesystem::copy_file(built_file(L"stand_in_server.exe"), root.root() / server);
+        copy_stand_in_server(root.root(), server);
         write_file(root.root() / widen(row.batch_file), "@echo off\r\nstart \"\" \"" + narrow(server) + "\"\r\n");
         first_servers.push_back(std::make_unique<tool_process>(root.root() / server, root.root()));
         slots.push_back({row, server, widen(row.crash_line)});
