@@ -80,7 +80,10 @@ void restart_timing() {
     click(find_control(window, control::启动监控1));
     for (DWORD id : processes_named(server)) end_process(id);
     std::printf("\nA slot of the real tool at interval 1 s; %zu kills of the stand-in server at varied points\n"
-                "of the period. The baseline is the interval itself.\n", to_line.size());
+                "of the period. The baseline is the interval itself. The log is read through messages to\n"
+                "the tool, which it answers only after a restart has waited for its batch file to end (at\n"
+                "most 1 s): the crash line is seen then, once the batch file has ended.\n",
+                to_line.size());
     std::printf("\n| figure | median | worst | median / interval | worst / interval |\n|---|---:|---:|---:|---:|\n");
     const auto show = [](const char* what, const std::vector<double>& times) {
         const spread s = spread_of(times);

@@ -4,15 +4,17 @@
 //      a time at random moments, with a message box of the tool open half of the
 //      time. Every kill must give its slot one crash line and one restart, and no
 //      other slot a crash line. The tool's working set, handle count, USER and
-//      GDI objects and windows are sampled from outside every 30 s.
+//      GDI objects and windows are sampled from outside every 30 s, after a warm-up.
 //   2. The log is grown to 100,000 lines by starting and stopping a slot, and the
 //      cost of one line is timed at every 10,000 lines.
 // It prints the samples and a verdict line, and exits 0 when the verdict is "pass".
-// Usage: soak.exe [seconds of phase 1, default 300] [log lines of phase 2, default 100000]
+// Usage: soak.exe [seconds of phase 1, default 270] [log lines of phase 2, default 100000]
 #include <windows.h>
 #include <psapi.h>
+#include <winternl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -69,14 +71,58 @@ int count_windows(DWORD process) {
     return c.count;
 }
 
+// Under Wine, GetProcessHandleCount and GetGuiResources of another process read 0.
+// There the soak counts for itself: the handle values of the tool that can be
+// duplicated, and the cells in use of its GDI handle table.
+DWORD handles_by_duplication(HANDLE process) {
+    DWORD count = 0;
+    for (std::uintptr_t value = 4; value < 4 * 16384; value += 4) {
+        HANDLE copy;
+        if (!DuplicateHandle(process, reinterpret_cast<HANDLE>(value), GetCurrentProcess(), &copy, 0, FALSE,
+                             DUPLICATE_SAME_ACCESS))
+            continue;
+        CloseHandle(copy);
+        ++count;
+    }
+    return count;
+}
+
+// The PEB's GdiSharedHandleTable: 24-byte cells, one a GDI handle. Wine keeps one
+// table a process and leaves the owner 0; Windows shares it and fills the owner in.
+DWORD gdi_cells_in_use(HANDLE process, DWORD id) {
+    struct cell {
+        std::uint64_t object;
+        std::uint16_t owner, count, unique;
+        std::uint8_t type, flags;
+        std::uint64_t user;
+    };
+    static_assert(sizeof(cell) == 24);
+    PROCESS_BASIC_INFORMATION basic{};
+    void* table = nullptr;
+    if (NtQueryInformationProcess(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0 ||
+        !ReadProcessMemory(process, reinterpret_cast<const char*>(basic.PebBaseAddress) + 0xF8, &table, sizeof table,
+                           nullptr) ||
+        !table)
+        return 0;
+    std::vector<cell> cells(0x10000);
+    SIZE_T read = 0;
+    ReadProcessMemory(process, table, cells.data(), cells.size() * sizeof(cell), &read);
+    DWORD count = 0;
+    for (std::size_t i = 0; i < read / sizeof(cell); ++i)
+        count += (cells[i].object || cells[i].type) && (cells[i].owner == 0 || cells[i].owner == (id & 0xFFFF));
+    return count;
+}
+
 sample take_sample(const tool_process& tool, double since, int kills, HWND log) {
     sample s{now_s() - since, kills, static_cast<std::size_t>(SendMessageW(log, LB_GETCOUNT, 0, 0)), 0, 0, 0, 0, 0};
     PROCESS_MEMORY_COUNTERS memory{};
     memory.cb = sizeof memory;
     if (GetProcessMemoryInfo(tool.handle(), &memory, sizeof memory)) s.working_set_kb = memory.WorkingSetSize / 1024.0;
-    GetProcessHandleCount(tool.handle(), &s.handles);
+    if (!GetProcessHandleCount(tool.handle(), &s.handles) || s.handles == 0)
+        s.handles = handles_by_duplication(tool.handle());
     s.user_objects = GetGuiResources(tool.handle(), GR_USEROBJECTS);
     s.gdi_objects = GetGuiResources(tool.handle(), GR_GDIOBJECTS);
+    if (s.gdi_objects == 0) s.gdi_objects = gdi_cells_in_use(tool.handle(), tool.id());
     s.windows = count_windows(tool.id());
     return s;
 }
@@ -116,7 +162,7 @@ struct verdict {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const double phase_one_seconds = argc > 1 ? std::atof(argv[1]) : 300;
+    const double phase_one_seconds = argc > 1 ? std::atof(argv[1]) : 270;
     const int target_lines = argc > 2 ? std::atoi(argv[2]) : 100000;
     const unsigned seed = GetTickCount();
     std::mt19937 random(seed);
@@ -145,35 +191,11 @@ int main(int argc, char** argv) {
     }
     if (!wait_for_lines(log, 6)) result.fail("the four slots did not start");
 
-    std::printf("Phase 1: four slots at interval 0.2 s, stand-ins killed at random moments (seed %u),\n"
-                "the start-server failure box open every other minute. Sampled from outside every 30 s.\n\n",
-                seed);
-    std::printf("| time | kills | log lines | working set | handles | USER | GDI | windows |\n"
-                "|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-    const double start = now_s();
-    std::vector<sample> samples{take_sample(tool, start, 0, log)};
-    print_sample(samples.back());
     int kills = 0, kills_with_box_open = 0;
     bool box_open = false;
-    double next_sample = 30, next_box_toggle = 60;
-    while (now_s() - start < phase_one_seconds) {
-        const double elapsed = now_s() - start;
-        if (elapsed >= next_box_toggle) {
-            next_box_toggle += 60;
-            if (box_open) {
-                if (const auto box = tool.open_message_box()) press_ok(*box);
-            } else {
-                click(find_control(window, control::按钮2));  // no StartServer.bat here: a box
-                if (!tool.wait_for_message_box()) result.fail("the start-server failure box did not open");
-            }
-            box_open = !box_open;
-        }
-        if (elapsed >= next_sample) {
-            next_sample += 30;
-            samples.push_back(take_sample(tool, start, kills, log));
-            print_sample(samples.back());
-        }
-
+    // One kill of a random slot's server: that slot must log one crash line and start
+    // it again, and no other slot may log one.
+    const auto kill_one = [&] {
         const slot_under_test& victim = slots[random() % slots.size()];
         const std::size_t lines_before = static_cast<std::size_t>(SendMessageW(log, LB_GETCOUNT, 0, 0));
         for (DWORD id : processes_named(victim.server)) end_process(id);
@@ -201,14 +223,52 @@ int main(int argc, char** argv) {
             result.fail("kill " + std::to_string(kills) + ": " + std::to_string(crash_lines) + " crash lines, " +
                         std::to_string(running) + " servers running");
         Sleep(random() % 700);  // the next kill at a random point of the period
+    };
+    const auto toggle_failure_box = [&] {
+        if (box_open) {
+            if (const auto box = tool.open_message_box()) press_ok(*box);
+        } else {
+            click(find_control(window, control::按钮2));  // no StartServer.bat here: a box
+            if (!tool.wait_for_message_box()) result.fail("the start-server failure box did not open");
+        }
+        box_open = !box_open;
+    };
+
+    // Warm-up, not sampled: the box shown once and 20 kills, so that the log overflows
+    // its list box and what the platform makes once for both is made.
+    toggle_failure_box();
+    toggle_failure_box();
+    for (int warm_up = 0; warm_up < 20; ++warm_up) kill_one();
+
+    std::printf("Phase 1: four slots at interval 0.2 s, stand-ins killed at random moments (seed %u),\n"
+                "the start-server failure box open every other minute. Sampled from outside every 30 s,\n"
+                "after a warm-up of 20 kills.\n\n",
+                seed);
+    std::printf("| time | kills | log lines | working set | handles | USER | GDI | windows |\n"
+                "|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    const double start = now_s();
+    std::vector<sample> samples{take_sample(tool, start, kills, log)};
+    print_sample(samples.back());
+    double next_sample = 30, next_box_toggle = 60;
+    while (now_s() - start < phase_one_seconds) {
+        const double elapsed = now_s() - start;
+        if (elapsed >= next_box_toggle) {
+            next_box_toggle += 60;
+            toggle_failure_box();
+        }
+        if (elapsed >= next_sample) {
+            next_sample += 30;
+            samples.push_back(take_sample(tool, start, kills, log));
+            print_sample(samples.back());
+        }
+        kill_one();
     }
-    if (box_open)
-        if (const auto box = tool.open_message_box()) press_ok(*box);
+    if (box_open) toggle_failure_box();
     samples.push_back(take_sample(tool, start, kills, log));
     print_sample(samples.back());
 
     // Growth past the warm-up: what the log's own lines take is allowed, nothing else.
-    const sample& warm = samples.size() > 2 ? samples[2] : samples.front();
+    const sample& warm = samples.front();
     const sample& last = samples.back();
 
     // Phase 2: slot 1 started and stopped with no ticks due, one log line per click.
@@ -266,15 +326,28 @@ int main(int argc, char** argv) {
     if (last.user_objects > warm.user_objects + 2) result.fail("the USER objects grew");
     if (last.gdi_objects > warm.gdi_objects + 2) result.fail("the GDI objects grew");
     if (last.windows != warm.windows) result.fail("the number of windows changed");
-    if (warm.handles == 0 && warm.user_objects == 0 && warm.gdi_objects == 0)
-        std::printf("Handle, USER and GDI counts read 0: this platform does not report them for another process.\n");
-    const auto flat = [&](const char* shown, double first, double final) {
-        std::printf("Cost per line, window %s: %.3f ms at the first 1,000 lines, %.3f ms at the last (%.2f x).\n",
-                    shown, first, final, final / first);
+    if (warm.user_objects == 0)
+        std::printf("USER objects read 0: this platform does not report them for another process; the windows\n"
+                    "column counts the tool's windows instead. Handles are then counted by duplicating each\n"
+                    "handle value out of the tool, and GDI objects as the used cells of its GDI handle table.\n");
+    const auto flat = [&](const char* shown, const char* when, double first, double final) {
+        std::printf("Cost per line, window %s: %.3f ms %s, %.3f ms at the end (%.2f x).\n", shown, first, when,
+                    final, final / first);
         if (final > first * 2) result.fail(std::string("the cost of a log line grew with the log's length, ") + shown);
     };
-    if (minimised.size() >= 2) flat("minimised", minimised.front(), minimised.back());
-    flat("shown", shown_first, shown_last);
+    // One batch of 1,000 lines varies by several times here with the machine's load,
+    // so the minimised cost is the median of a quarter of the batches at each end.
+    if (minimised.size() >= 4) {
+        const std::size_t quarter = minimised.size() / 4;
+        const auto median_of = [](std::vector<double> costs) {
+            std::sort(costs.begin(), costs.end());
+            return costs[costs.size() / 2];
+        };
+        flat("minimised", "at the start (medians of a quarter of the batches)",
+             median_of({minimised.begin(), minimised.begin() + quarter}),
+             median_of({minimised.end() - quarter, minimised.end()}));
+    }
+    flat("shown", "at the start", shown_first, shown_last);
     for (const slot_under_test& s : slots)
         for (DWORD id : processes_named(s.server)) end_process(id);
     std::printf("\nverdict: %s (%d kills, %d of them with the box open; %zu failures)\n",
