@@ -81,8 +81,8 @@ void restart_timing() {
     for (DWORD id : processes_named(server)) end_process(id);
     std::printf("\nA slot of the real tool at interval 1 s; %zu kills of the stand-in server at varied points\n"
                 "of the period. The baseline is the interval itself. The log is read through messages to\n"
-                "the tool, which it answers only after a restart has waited for its batch file to end (at\n"
-                "most 1 s): the crash line is seen then, once the batch file has ended.\n",
+                "the tool, which it answers only after a restart's wait for its batch file (at most 1 s):\n"
+                "the crash line is seen then, not when it is written.\n",
                 to_line.size());
     std::printf("\n| figure | median | worst | median / interval | worst / interval |\n|---|---:|---:|---:|---:|\n");
     const auto show = [](const char* what, const std::vector<double>& times) {

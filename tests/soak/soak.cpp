@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "../../bench/bench_report.h"
 #include "../e2e/driver.h"
 #include "app/wide_text_win32.h"
 #include "watchdog/slot_table.h"
@@ -31,13 +32,6 @@ namespace {
 using namespace e2e;
 
 double now_s() { return GetTickCount64() / 1000.0; }
-
-double now_ms() {
-    LARGE_INTEGER frequency, count;
-    QueryPerformanceFrequency(&frequency);
-    QueryPerformanceCounter(&count);
-    return 1000.0 * count.QuadPart / frequency.QuadPart;
-}
 
 struct sample {
     double seconds;
@@ -339,13 +333,9 @@ int main(int argc, char** argv) {
     // so the minimised cost is the median of a quarter of the batches at each end.
     if (minimised.size() >= 4) {
         const std::size_t quarter = minimised.size() / 4;
-        const auto median_of = [](std::vector<double> costs) {
-            std::sort(costs.begin(), costs.end());
-            return costs[costs.size() / 2];
-        };
         flat("minimised", "at the start (medians of a quarter of the batches)",
-             median_of({minimised.begin(), minimised.begin() + quarter}),
-             median_of({minimised.end() - quarter, minimised.end()}));
+             spread_of({minimised.begin(), minimised.begin() + quarter}).median,
+             spread_of({minimised.end() - quarter, minimised.end()}).median);
     }
     flat("shown", "at the start", shown_first, shown_last);
     for (const slot_under_test& s : slots)
