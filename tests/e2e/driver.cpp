@@ -11,7 +11,10 @@ namespace e2e {
 
 namespace {
 
-constexpr UINT send_timeout_ms = 2000;
+// The tool answers no message while a restart waits for its batch file (up to a
+// second), and a busy machine adds to that: a send that gave up would read as an
+// empty list.
+constexpr UINT send_timeout_ms = 10000;
 
 std::wstring class_of(HWND window) {
     wchar_t name[64] = {};

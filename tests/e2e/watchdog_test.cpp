@@ -158,7 +158,10 @@ TEST(Watchdog, SlotRestartsItsServerAfterACrash) {
     ASSERT_TRUE(wait_for_lines(t.log, 4, 5000));
     const ULONGLONG noticed = GetTickCount64();
     EXPECT_TRUE(starts_with(list_lines(t.log)[3], L"检测到进程一服务端崩溃,重新启动! "));
-    EXPECT_LE(noticed - killed, 2500u) << "about one period, with room for a slow machine";
+    // Up to one period until the tick, then up to a second in which the tool waits
+    // for its batch file and answers no message, and room for a busy machine: a
+    // slot that ticks at a wrong period of several seconds still fails here.
+    EXPECT_LE(noticed - killed, 3500u) << "about one period, and the restart's wait";
     EXPECT_TRUE(wait_until([&] { return !processes_named(server).empty(); })) << "StartServer1.bat started it again";
 
     const size_t lines = list_lines(t.log).size();

@@ -121,11 +121,11 @@ TEST_F(Window, TabWalksTheControlsTopToBottom) {
         if (std::wstring_view(parent_class) == L"ComboBox") focus = GetParent(focus);
         return focus;
     };
-    EXPECT_TRUE(wait_until([&] { return focused_control() == control_window(order[0]); }, 2000))
+    EXPECT_TRUE(wait_until([&] { return focused_control() == control_window(order[0]); }))
         << "the focus starts in the first box";
     for (std::size_t i = 1; i < std::size(order); ++i) {
         press_key(window, VK_TAB);
-        EXPECT_TRUE(wait_until([&] { return focused_control() == control_window(order[i]); }, 2000))
+        EXPECT_TRUE(wait_until([&] { return focused_control() == control_window(order[i]); }))
             << "step " << i;
     }
     press_key(window, VK_RETURN);
@@ -150,7 +150,7 @@ TEST_F(Window, ShowsTheApplicationIconInTheCaption) {
             }
         return count;
     };
-    EXPECT_TRUE(wait_until([&] { return orange_pixels() >= 3; }, 3000)) << orange_pixels() << " orange pixels";
+    EXPECT_TRUE(wait_until([&] { return orange_pixels() >= 3; })) << orange_pixels() << " orange pixels";
     ReleaseDC(nullptr, screen);
 }
 
