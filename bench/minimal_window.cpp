@@ -30,7 +30,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR arguments, int) {
     window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     window_class.lpszClassName = L"MinimalWindow";
     RegisterClassExW(&window_class);
-    std::array<HWND, static_cast<int>(control::时钟4) + 1> handles{};
+    std::array<HWND, control_count> handles{};
     handles[0] = CreateWindowExW(0, L"MinimalWindow", widen(window_title).c_str(), main_window_style,
                                  CW_USEDEFAULT, CW_USEDEFAULT, window_width, window_height, nullptr, nullptr,
                                  instance, nullptr);

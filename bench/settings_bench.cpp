@@ -18,6 +18,7 @@
 
 #include "app/controls.h"
 #include "app/log.h"
+#include "app/run_directory.h"
 #include "app/shell.h"
 #include "app/wide_text_win32.h"
 #include "settings/server_name.h"
@@ -37,7 +38,7 @@ std::string read_text(control name) { return control_texts[name]; }
 void write_text(control name, std::string_view text) { control_texts[name] = std::string(text); }
 void append_log_line(std::string_view) { ++log_lines; }
 void show_message(std::string_view) { ++message_boxes; }
-const std::wstring& run_directory() { return bench_run_directory; }
+std::wstring path_beside_tool(std::string_view name) { return path_beside(bench_run_directory, widen(name)); }
 
 namespace {
 
@@ -99,11 +100,10 @@ void platform_load(const std::wstring& folder) {
 
 // The platform's way: every key written, in the deploy's order, each call its own file rewrite.
 void platform_deploy(const std::wstring& folder) {
-    for (int index : deploy_order) {
-        const setting& row = settings_map[index];
+    for (const setting& row : settings_map) {
         const std::string file = narrow(folder) + std::string(row.file);
         const std::string text = read_text(row.source);
-        std::string value = row.carried == carried_as::server_name ? encode_server_name(text) : text;
+        std::string value = row.carried == carried_as::utf8 ? encode_server_name(text) : text;
         if (row.carried == carried_as::mode) {
             if (text != "PVP" && text != "PVE") continue;
             value = text == "PVP" ? "True" : "False";

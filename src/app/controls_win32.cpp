@@ -1,17 +1,15 @@
 // The control operations over Win32 window handles. Timers have no window of
 // their own: they are the main window's timers under the control's id, and the
 // period each one runs with is kept here, since Win32 cannot be asked for it.
-#include <windows.h>
+#include "app/controls_win32.h"
 
 #include <array>
 
 #include "app/controls.h"
 #include "app/wide_text_win32.h"
-#include "app/window_win32.h"
 
 namespace {
 
-constexpr std::size_t control_count = static_cast<std::size_t>(control::时钟4) + 1;
 std::array<HWND, control_count> handles{};
 std::array<std::int32_t, control_count> timer_periods{};
 
@@ -28,7 +26,9 @@ void set_window_text(control name, std::string_view text) {
     SetWindowTextW(handle_of(name), widen(text).c_str());
 }
 
-// Appends an item with data 0; -1 when the control refuses it.
+// Appends an item with data 0; -1 when the control refuses it. Every item's data
+// is 0, part of what the window offers to whatever reads its items; it is set
+// rather than left to the control's default.
 int append_with_zero_data(control name, std::string_view text, UINT add, UINT set_data) {
     const HWND handle = handle_of(name);
     const std::wstring wide = widen(text);

@@ -1,6 +1,8 @@
 #include "app/events.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
 
 #include "app/shell.h"
 #include "settings/settings.h"
@@ -8,23 +10,38 @@
 
 namespace {
 
-constexpr std::array events_table{
+// toggle_monitor reads the button's caption as the slot's state: a slot starts stopped.
+static_assert(std::ranges::all_of(slot_table, [](const slot& s) { return layout_of(s.button).text == caption_stopped; }),
+              "every slot button starts captioned as stopped");
+
+constexpr std::array fixed_bindings{
     event_binding{control::窗口, event::created, main_window_created},
     event_binding{control::按钮1, event::clicked, deploy_settings},
     event_binding{control::按钮2, event::clicked, start_server},
-    event_binding{control::启动监控1, event::clicked, toggle_monitor_of<0>},
-    event_binding{control::启动监控2, event::clicked, toggle_monitor_of<1>},
-    event_binding{control::启动监控3, event::clicked, toggle_monitor_of<2>},
-    event_binding{control::启动监控4, event::clicked, toggle_monitor_of<3>},
-    event_binding{control::时钟1, event::period_elapsed, monitor_tick_of<0>},
-    event_binding{control::时钟2, event::period_elapsed, monitor_tick_of<1>},
-    event_binding{control::时钟3, event::period_elapsed, monitor_tick_of<2>},
-    event_binding{control::时钟4, event::period_elapsed, monitor_tick_of<3>},
-    event_binding{control::进程列表1, event::list_will_drop_down, refresh_process_lists},
-    event_binding{control::进程列表2, event::list_will_drop_down, refresh_process_lists},
-    event_binding{control::进程列表3, event::list_will_drop_down, refresh_process_lists},
-    event_binding{control::进程列表4, event::list_will_drop_down, refresh_process_lists},
 };
+
+// Three bindings for each row of the slot table: its button, its timer and its
+// process list.
+template <std::size_t... row>
+constexpr auto slot_bindings(std::index_sequence<row...>) {
+    return std::array{
+        event_binding{slot_table[row].button, event::clicked, toggle_monitor_of<row>}...,
+        event_binding{slot_table[row].timer, event::period_elapsed, monitor_tick_of<row>}...,
+        event_binding{slot_table[row].process_list, event::list_will_drop_down, refresh_process_lists}...,
+    };
+}
+
+template <class Binding, std::size_t first, std::size_t second>
+constexpr std::array<Binding, first + second> joined(const std::array<Binding, first>& a,
+                                                     const std::array<Binding, second>& b) {
+    std::array<Binding, first + second> both{};
+    std::ranges::copy(a, both.begin());
+    std::ranges::copy(b, both.begin() + first);
+    return both;
+}
+
+constexpr auto events_table =
+    joined(fixed_bindings, slot_bindings(std::make_index_sequence<slot_table.size()>{}));
 
 bool events_released = false;
 

@@ -7,9 +7,12 @@
 // group box's children. Texts are code page 936.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <span>
 #include <string_view>
+
+#include "version.h"
 
 enum class control : int {
     窗口,
@@ -35,12 +38,10 @@ struct layout_row {
     std::span<const char* const> items;
 };
 
-inline constexpr std::string_view window_title = "[Velmora]ConanExiles服务端部署工具1.1";
+inline constexpr std::string_view window_title = "[Velmora]ConanExiles服务端部署工具" CONAN_VERSION_SHORT;
 inline constexpr int window_width = 380, window_height = 519;
-// The client area the table needs: the group boxes reach x = 369 and y = 491.
-inline constexpr int client_min_width = 369, client_min_height = 491;
 
-inline constexpr std::string_view welcome_line = "欢迎使用VelmoraConanExiles服务端部署工具1.1";
+inline constexpr std::string_view welcome_line = "欢迎使用VelmoraConanExiles服务端部署工具" CONAN_VERSION_SHORT;
 inline constexpr std::string_view contact_line = "问题反馈请联系Velmora: velmora.tools@example.com";
 
 namespace layout_items {
@@ -75,6 +76,12 @@ inline constexpr auto layout_table = [] {
         layout_row{标签8, k::label, 窗口, 8, 206, 96, 16, "进程一：", {}},
         layout_row{进程列表1, k::combo_box, 窗口, 55, 205, 112, 20, "", {}},
         layout_row{标签9, k::label, 窗口, 172, 206, 60, 16, "间隔(秒)：", {}},
+        // Slot 1's interval list and button alone are the monitor group box's children,
+        // placed from its corner (231, 21 there is 232, 205 in the client area), so the
+        // four rows line up all the same. The window's tree stays as it is, since
+        // whatever finds a control by its parent and place relies on it (the test
+        // driver, an operator's automation); the group box hands their notifications
+        // on to the window.
         layout_row{检测间隔1, k::combo_box, 分组框2, 231, 21, 72, 20, "", i::intervals},
         layout_row{启动监控1, k::button, 分组框2, 307, 19, 56, 24, "启动监控", {}},
         layout_row{标签10, k::label, 窗口, 8, 239, 48, 16, "进程二：", {}},
@@ -99,6 +106,31 @@ inline constexpr auto layout_table = [] {
         layout_row{时钟3, k::timer, 窗口, 0, 0, 0, 0, "", {}},
         layout_row{时钟4, k::timer, 窗口, 0, 0, 0, 0, "", {}},
     };
+}();
+
+// The window and one control for each row: arrays indexed by control are this long.
+inline constexpr std::size_t control_count = layout_table.size() + 1;
+
+// Row i is control i + 1, so that a control's number is its place in the table.
+static_assert([] {
+    for (std::size_t i = 0; i < layout_table.size(); ++i)
+        if (static_cast<std::size_t>(layout_table[i].name) != i + 1) return false;
+    return true;
+}(), "the layout table lists the controls in the enum's order, the window left out");
+
+// The client area the table needs: the right and bottom edges of the controls
+// placed on the window itself (a group box's children lie inside it).
+inline constexpr int client_min_width = [] {
+    int width = 0;
+    for (const layout_row& row : layout_table)
+        if (row.parent == control::窗口) width = std::max(width, row.left + row.width);
+    return width;
+}();
+inline constexpr int client_min_height = [] {
+    int height = 0;
+    for (const layout_row& row : layout_table)
+        if (row.parent == control::窗口) height = std::max(height, row.top + row.height);
+    return height;
 }();
 
 // The row of a control; the table lists every control but the window once.

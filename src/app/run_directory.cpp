@@ -6,6 +6,12 @@ std::wstring run_directory_of(std::wstring_view module_path) {
     return std::wstring(module_path.substr(0, last));
 }
 
+std::wstring path_beside(std::wstring_view directory, std::wstring_view name) {
+    std::wstring path(directory);
+    if (!name.starts_with(L'/') && !name.starts_with(L'\\')) path += L'\\';
+    return path += name;
+}
+
 std::wstring current_directory_for(std::wstring_view run_directory) {
     std::wstring directory(run_directory);
     if (directory.size() == 2 && directory[1] == L':') directory += L'\\';

@@ -12,6 +12,13 @@
 // separator.
 std::wstring run_directory_of(std::wstring_view module_path);
 
+// A file's path in the directory. A name that starts with a slash follows the
+// directory directly, as the configuration files' relative paths do
+// (D:\Server/conanSandbox/config/DefaultEngine.ini); any other name gets a
+// backslash between (D:\Server\StartServer1.bat; D:\StartServer1.bat in a
+// drive's root).
+std::wstring path_beside(std::wstring_view directory, std::wstring_view name);
+
 // The directory to make current. A bare drive ("D:") names the drive's own
 // current directory, not its root, so it gets its backslash.
 std::wstring current_directory_for(std::wstring_view run_directory);

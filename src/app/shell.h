@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 int program_start();
 
@@ -10,13 +11,11 @@ int program_start();
 // current directory for the whole run.
 const std::wstring& run_directory();
 
+// The path of a file beside the tool (a code page 936 name), as path_beside forms it.
+std::wstring path_beside_tool(std::string_view name);
+
 // A file or a directory of that name exists; relative names are resolved
 // against the current directory.
 bool file_exists(const std::wstring& name);
 
 void main_window_created();
-void check_server_root();
-
-// Queues the main window's destruction and returns at once; the message loop
-// carries it out later.
-void close_main_window();

@@ -3,10 +3,12 @@
 // boxes stand alone on the screen), then the window is shown and the loop runs.
 #include <windows.h>
 
+#include "app/controls_win32.h"
 #include "app/events.h"
 #include "app/log.h"
 #include "app/run_directory.h"
 #include "app/shell.h"
+#include "app/wide_text_win32.h"
 #include "app/window_win32.h"
 #include "settings/settings.h"
 
@@ -28,9 +30,20 @@ std::wstring module_file_name() {
     }
 }
 
+void check_server_root() {
+    if (file_exists(path_beside_tool("ConanSandboxServer.exe"))) {
+        show_message("为避免带来不必要的麻烦,请仔细阅读使用说明!");
+    } else {
+        show_message("未找到ConanSandboxServer.exe，请将本程序放置服务端根目录!");
+        close_main_window();
+    }
+}
+
 }  // namespace
 
 const std::wstring& run_directory() { return the_run_directory; }
+
+std::wstring path_beside_tool(std::string_view name) { return path_beside(the_run_directory, widen(name)); }
 
 bool file_exists(const std::wstring& name) {
     WIN32_FIND_DATAW found;
@@ -38,15 +51,6 @@ bool file_exists(const std::wstring& name) {
     if (search == INVALID_HANDLE_VALUE) return false;
     FindClose(search);
     return true;
-}
-
-void check_server_root() {
-    if (file_exists(L"ConanSandboxServer.exe")) {
-        show_message("为避免带来不必要的麻烦,请仔细阅读使用说明!");
-    } else {
-        show_message("未找到ConanSandboxServer.exe，请将本程序放置服务端根目录!");
-        close_main_window();
-    }
 }
 
 void main_window_created() {

@@ -8,6 +8,7 @@
 
 #include "app/control_classes_win32.h"
 #include "app/controls.h"
+#include "app/controls_win32.h"
 #include "app/events.h"
 #include "app/resources/resource_ids.h"
 #include "app/shell.h"

@@ -1,10 +1,8 @@
-// The Win32 side of the main window: building it from the layout table, the
-// handle of each control, and the message loop.
+// The Win32 side of the main window: building it from the layout table, closing
+// it, and the message loop.
 #pragma once
 
 #include <windows.h>
-
-#include "app/layout.h"
 
 inline constexpr wchar_t main_window_class[] = L"ConanDeployWindow";
 
@@ -12,10 +10,9 @@ inline constexpr wchar_t main_window_class[] = L"ConanDeployWindow";
 // platform refuses to create it.
 HWND build_main_window(HINSTANCE instance);
 
-HWND handle_of(control name);  // the main window for 窗口; null for timers
-void remember_handle(control name, HWND handle);
-UINT_PTR win32_id_of(control name);
-bool control_of_win32_id(UINT_PTR id, control& name);
+// Queues the main window's destruction and returns at once; the message loop
+// carries it out later.
+void close_main_window();
 
 // Runs until the window is gone; returns the quit code.
 int run_message_loop(HWND main_window);

@@ -45,7 +45,7 @@ bool deploy_file(std::string_view file, const std::vector<const setting*>& rows)
 
 void deploy_settings() {
     std::string failed_files;
-    for_each_file(deploy_order, [&](std::string_view file, const std::vector<const setting*>& rows) {
+    for_each_file([&](std::string_view file, const std::vector<const setting*>& rows) {
         if (!deploy_file(file, rows)) failed_files += "\n" + std::string(file);
     });
     if (failed_files.empty())

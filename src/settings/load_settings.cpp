@@ -9,7 +9,7 @@
 #include "settings/settings_map.h"
 
 void load_settings() {
-    for_each_file(load_order, [](std::string_view file, const std::vector<const setting*>& rows) {
+    for_each_file([](std::string_view file, const std::vector<const setting*>& rows) {
         const std::string contents = read_file_bytes(settings_file_path(file)).value_or("");
         for (const setting* row : rows) {
             const std::string value = read_profile_value(contents, row->section, row->key).value_or("");

@@ -6,7 +6,7 @@
 #include "app/wide_text_win32.h"
 
 std::wstring settings_file_path(std::string_view relative_path) {
-    return run_directory() + widen(relative_path);
+    return path_beside_tool(relative_path);
 }
 
 std::optional<std::string> read_file_bytes(const std::wstring& path) {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "settings/code_page.h"
+#include "app/text_encodings.h"
 
 namespace {
 
@@ -29,13 +29,13 @@ template <class Unit>
 bool is_line_break(Unit u) { return u == '\r' || u == '\n'; }
 
 template <class Unit>
-Unit folded(Unit u) { return u >= 'A' && u <= 'Z' ? static_cast<Unit>(u - 'A' + 'a') : u; }
+Unit ascii_lower(Unit u) { return u >= 'A' && u <= 'Z' ? static_cast<Unit>(u - 'A' + 'a') : u; }
 
 template <class Unit>
 bool same_name(units_view<Unit> name, std::string_view wanted) {
     if (name.size() != wanted.size()) return false;
     for (size_t i = 0; i < name.size(); ++i)
-        if (folded(name[i]) != folded(static_cast<Unit>(static_cast<unsigned char>(wanted[i]))))
+        if (ascii_lower(name[i]) != ascii_lower(static_cast<Unit>(static_cast<unsigned char>(wanted[i]))))
             return false;
     return true;
 }

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,9 +11,9 @@
 #include "app/layout.h"
 
 enum class carried_as {
-    server_name,  // UTF-8 in its file, code page 936 in the window
-    text,         // byte for byte
-    mode,         // "True"/"False" in the file, "PVP"/"PVE" in the window
+    utf8,  // UTF-8 in its file, code page 936 in the window: the server name
+    text,  // byte for byte, in a file without a byte-order mark; else as utf8
+    mode,  // "True"/"False" in the file, "PVP"/"PVE" in the window
 };
 
 struct setting {
@@ -25,27 +24,36 @@ struct setting {
     carried_as carried;
 };
 
+// In the order the deploy writes the files, which is the order in which its
+// failure box names them: the server name's file first, then the player limit's,
+// the admin password's and mode's, and the ports'. The load walks the same order;
+// it shows every value, so its order changes nothing. Rows of one file stand
+// together, so that each file is read once and replaced at most once.
 inline constexpr std::array settings_map{
-    setting{control::服务器名称输入框, "/conanSandbox/config/DefaultEngine.ini", "OnlineSubsystemSteam", "ServerName", carried_as::server_name},
+    setting{control::服务器名称输入框, "/conanSandbox/config/DefaultEngine.ini", "OnlineSubsystemSteam", "ServerName", carried_as::utf8},
+    setting{control::人数上限下拉框, "/conanSandbox/config/DefaultGame.ini", "/Script/Engine.GameSession", "MaxPlayers", carried_as::text},
     setting{control::管理员密码输入框, "/conanSandbox/config/DefaultServerSettings.ini", "ServerSettings", "AdminPassword", carried_as::text},
     setting{control::服务器模式下拉框, "/conanSandbox/config/DefaultServerSettings.ini", "ServerSettings", "PVPEnabled", carried_as::mode},
-    setting{control::人数上限下拉框, "/conanSandbox/config/DefaultGame.ini", "/Script/Engine.GameSession", "MaxPlayers", carried_as::text},
     setting{control::Steam端口, "/Engine/Config/BaseEngine.ini", "OnlineSubsystemSteam", "GameServerQueryPort", carried_as::text},
     setting{control::服务器端口, "/Engine/Config/BaseEngine.ini", "URL", "Port", carried_as::text},
 };
 
-// The orders in which the load and the deploy walk the map. Rows of the same
-// file stand together in both, so that each file is read (and written) once.
-inline constexpr std::array load_order{0, 1, 2, 3, 4, 5};
-inline constexpr std::array deploy_order{0, 3, 1, 2, 4, 5};
+static_assert([] {
+    for (std::size_t row = 1; row < settings_map.size(); ++row)
+        for (std::size_t earlier = 0; earlier + 1 < row; ++earlier)
+            if (settings_map[earlier].file == settings_map[row].file &&
+                settings_map[row - 1].file != settings_map[row].file)
+                return false;
+    return true;
+}(), "the rows of one file stand together in the settings map");
 
-// Calls visit(file, rows) for each run of rows of one file, in the given order.
+// Calls visit(file, rows) for each run of rows of one file, in the map's order.
 template <class Visit>
-void for_each_file(std::span<const int> order, Visit visit) {
+void for_each_file(Visit visit) {
     std::vector<const setting*> rows;
-    for (size_t step = 0; step < order.size(); ++step) {
-        rows.push_back(&settings_map[order[step]]);
-        if (step + 1 < order.size() && settings_map[order[step + 1]].file == rows.back()->file) continue;
+    for (std::size_t row = 0; row < settings_map.size(); ++row) {
+        rows.push_back(&settings_map[row]);
+        if (row + 1 < settings_map.size() && settings_map[row + 1].file == rows.back()->file) continue;
         visit(rows.back()->file, rows);
         rows.clear();
     }

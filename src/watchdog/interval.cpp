@@ -18,7 +18,7 @@ constexpr std::array other_full_width_forms{
     full_width_form{0xA1, 0xEE, '*'}, full_width_form{0xA1, 0xEF, '*'},
 };
 
-std::string folded(std::string_view text) {
+std::string full_width_as_ascii(std::string_view text) {
     std::string ascii;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto first = static_cast<unsigned char>(text[i]);
@@ -83,7 +83,7 @@ std::int64_t milliseconds_of(std::string_view text) {
 }  // namespace
 
 float text_to_number(std::string_view text) {
-    const std::string number = number_part(folded(text));
+    const std::string number = number_part(full_width_as_ascii(text));
     if (number.empty()) return 0.0f;
     const char* end = number.data() + number.size();
     float value = 0.0f;

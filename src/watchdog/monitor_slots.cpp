@@ -7,16 +7,13 @@
 #include "app/controls.h"
 #include "app/log.h"
 #include "app/shell.h"
-#include "app/wide_text_win32.h"
 #include "watchdog/interval.h"
 #include "watchdog/watchdog.h"
 
 namespace {
 
-std::wstring batch_path(const slot& s) { return run_directory() + L"\\" + widen(s.batch_file); }
-
 void start_monitor(const slot& s) {
-    if (!file_exists(widen(s.batch_file))) return show_message(s.missing_batch_message);
+    if (!file_exists(path_beside_tool(s.batch_file))) return show_message(s.missing_batch_message);
     if (read_text(s.process_list).empty()) return show_message(no_name_message);
     const std::optional<std::int32_t> period = usable_period(read_text(s.interval_list));
     if (!period) return show_message(bad_interval_message);
@@ -49,7 +46,7 @@ void monitor_tick(const slot& s) {
     const std::optional<bool> running = is_process_running(read_text(s.process_list), false);
     if (!running || *running) return;
     append_log_line(s.crash_line);
-    if (!run_program(batch_path(s))) append_log_line(s.restart_failed_line);
+    if (!run_program(path_beside_tool(s.batch_file))) append_log_line(s.restart_failed_line);
 }
 
 // Every list gets the current names, one item per process, and keeps its text.

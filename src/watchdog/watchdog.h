@@ -14,9 +14,9 @@ void toggle_monitor(const slot& s); // the slot's button
 void monitor_tick(const slot& s);   // the slot's timer
 
 // The events table binds handlers without arguments: one of each per slot row.
-template <int row>
+template <std::size_t row>
 void toggle_monitor_of() { toggle_monitor(slot_table[row]); }
-template <int row>
+template <std::size_t row>
 void monitor_tick_of() { monitor_tick(slot_table[row]); }
 
 // Starts the batch file (a path under the run directory) in a normal window,

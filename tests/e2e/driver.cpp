@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/control_classes_win32.h"
 #include "app/window_win32.h"
 
 namespace e2e {
@@ -67,18 +68,6 @@ std::vector<std::wstring> lines_of(HWND window, UINT count_message, UINT length_
         lines.push_back(line);
     }
     return lines;
-}
-
-const wchar_t* win32_class_for(control_kind kind) {
-    switch (kind) {
-        case control_kind::group_box:
-        case control_kind::button: return L"Button";
-        case control_kind::label: return L"Static";
-        case control_kind::edit_box: return L"Edit";
-        case control_kind::combo_box: return L"ComboBox";
-        case control_kind::list_box: return L"ListBox";
-        default: return L"";
-    }
 }
 
 bool is_at_place(HWND window, HWND parent, const layout_row& row) {
@@ -214,9 +203,10 @@ bool press_ok(const message_box& box) {
 HWND find_control(HWND main_window, control name) {
     const layout_row& row = layout_of(name);
     const HWND parent = row.parent == control::窗口 ? main_window : find_control(main_window, row.parent);
-    if (!parent) return nullptr;
+    const wchar_t* window_class = win32_class_of(row.kind).name;
+    if (!parent || !window_class) return nullptr;  // a timer has no window
     for (HWND child = GetWindow(parent, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (class_of(child) != win32_class_for(row.kind) || !is_at_place(child, parent, row)) continue;
+        if (class_of(child) != window_class || !is_at_place(child, parent, row)) continue;
         if (class_of(child) == L"Button" && is_group_box(child) != (row.kind == control_kind::group_box))
             continue;
         return child;

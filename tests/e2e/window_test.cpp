@@ -52,7 +52,7 @@ TEST_F(Window, EveryControlInItsPlaceWithItsInitialState) {
 }
 
 TEST_F(Window, FrameTextsAndPlacesAsTheOperatorSeesThem) {
-    EXPECT_EQ(window_text(window), L"[Velmora]ConanExiles服务端部署工具1.1");
+    EXPECT_EQ(window_text(window), L"[Velmora]ConanExiles服务端部署工具" CONAN_VERSION_SHORT);
     RECT frame, client;
     GetWindowRect(window, &frame);
     GetClientRect(window, &client);
@@ -90,7 +90,7 @@ TEST_F(Window, FrameTextsAndPlacesAsTheOperatorSeesThem) {
     EXPECT_EQ(limits.back(), L"5");
     const auto log = list_lines(control_window(control::日志框));
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(log[0], L"欢迎使用VelmoraConanExiles服务端部署工具1.1");
+    EXPECT_EQ(log[0], L"欢迎使用VelmoraConanExiles服务端部署工具" CONAN_VERSION_SHORT);
     EXPECT_FALSE(log[1].empty());
 }
 
@@ -171,12 +171,12 @@ TEST(WindowExe, CarriesVersionIconAndManifest) {
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
     ASSERT_TRUE(VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&fixed), &length));
-    for (DWORD version_ms : {fixed->dwFileVersionMS, fixed->dwProductVersionMS}) EXPECT_EQ(version_ms, 0x00010001u);
-    for (DWORD version_ls : {fixed->dwFileVersionLS, fixed->dwProductVersionLS}) EXPECT_EQ(version_ls, 0u);
+    for (DWORD version_ms : {fixed->dwFileVersionMS, fixed->dwProductVersionMS}) EXPECT_EQ(version_ms, DWORD{CONAN_VERSION_MAJOR} << 16 | CONAN_VERSION_MINOR);
+    for (DWORD version_ls : {fixed->dwFileVersionLS, fixed->dwProductVersionLS}) EXPECT_EQ(version_ls, DWORD{CONAN_VERSION_PATCH} << 16);
     EXPECT_EQ(version_string(info, L"FileDescription"), L"ConanExiles 服务端部署与守护工具");
     EXPECT_EQ(version_string(info, L"ProductName"), L"ConanDeploy");
-    EXPECT_EQ(version_string(info, L"FileVersion"), L"1.1.0.0");
-    EXPECT_EQ(version_string(info, L"ProductVersion"), L"1.1.0.0");
+    EXPECT_EQ(version_string(info, L"FileVersion"), L"" CONAN_VERSION_FULL);
+    EXPECT_EQ(version_string(info, L"ProductVersion"), L"" CONAN_VERSION_FULL);
 
     const HMODULE image = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     ASSERT_NE(image, nullptr);

@@ -25,6 +25,22 @@ TEST(RunDirectory, IsThePathUpToItsLastBackslash) {
         EXPECT_EQ(run_directory_of(c.module_path), c.run_directory) << "for " << c.module_path;
 }
 
+TEST(RunDirectory, FilesBesideTheToolKeepTheirRelativePathsAsTheyStand) {
+    struct path_case {
+        const char* what;
+        const wchar_t *directory, *name, *path;
+    };
+    for (const path_case& c : {
+             path_case{"a batch file", L"D:\\Server", L"StartServer1.bat", L"D:\\Server\\StartServer1.bat"},
+             path_case{"a batch file in a drive's root", L"D:", L"StartServer1.bat", L"D:\\StartServer1.bat"},
+             path_case{"a configuration file, its slashes kept", L"D:\\Server", L"/conanSandbox/config/DefaultGame.ini",
+                       L"D:\\Server/conanSandbox/config/DefaultGame.ini"},
+             path_case{"a configuration file in a drive's root", L"D:", L"/Engine/Config/BaseEngine.ini",
+                       L"D:/Engine/Config/BaseEngine.ini"},
+         })
+        EXPECT_EQ(path_beside(c.directory, c.name), c.path) << c.what;
+}
+
 TEST(RunDirectory, BareDriveBecomesItsRootWhenMadeCurrent) {
     EXPECT_EQ(current_directory_for(L"D:"), L"D:\\");
     EXPECT_EQ(current_directory_for(L"D:\\Server"), L"D:\\Server");

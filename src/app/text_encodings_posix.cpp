@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "settings/code_page.h"
+#include "app/text_encodings.h"
 
 namespace {
 

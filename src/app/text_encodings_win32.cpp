@@ -1,4 +1,4 @@
-#include "settings/code_page.h"
+#include "app/text_encodings.h"
 
 #include <windows.h>
 
