@@ -118,20 +118,16 @@ static_assert([] {
     return true;
 }(), "the layout table lists the controls in the enum's order, the window left out");
 
-// The client area the table needs: the right and bottom edges of the controls
-// placed on the window itself (a group box's children lie inside it).
-inline constexpr int client_min_width = [] {
-    int width = 0;
+// The client area the table needs: the farthest right and bottom edges of the
+// controls placed on the window itself (a group box's children lie inside it).
+constexpr int farthest_edge(int (*edge)(const layout_row&)) {
+    int farthest = 0;
     for (const layout_row& row : layout_table)
-        if (row.parent == control::窗口) width = std::max(width, row.left + row.width);
-    return width;
-}();
-inline constexpr int client_min_height = [] {
-    int height = 0;
-    for (const layout_row& row : layout_table)
-        if (row.parent == control::窗口) height = std::max(height, row.top + row.height);
-    return height;
-}();
+        if (row.parent == control::窗口) farthest = std::max(farthest, edge(row));
+    return farthest;
+}
+inline constexpr int client_min_width = farthest_edge([](const layout_row& row) { return row.left + row.width; });
+inline constexpr int client_min_height = farthest_edge([](const layout_row& row) { return row.top + row.height; });
 
 // The row of a control; the table lists every control but the window once.
 constexpr const layout_row& layout_of(control name) {
