@@ -1,7 +1,9 @@
 // A full load and a full deploy of the six settings against realistic files (a
-// BaseEngine.ini of about 3,000 lines and 120 KB), by the tool's own
+// BaseEngine.ini of about 3,000 lines and 120 KB, and the three Saved files as a
+// server that has run writes them, Engine.ini in UTF-16), by the tool's own
 // load_settings and deploy_settings, and by the platform's profile calls doing
-// the same reads and writes. The window's controls are stood in for by a table,
+// the same reads and writes: each setting read from its highest place that holds
+// it, a changed one written to its home and to each higher place holding it. The window's controls are stood in for by a table,
 // so the figures are the file work alone. Run under Wine or on Windows.
 #include <windows.h>
 
@@ -23,6 +25,7 @@
 #include "app/wide_text_win32.h"
 #include "settings/server_name.h"
 #include "settings/settings.h"
+#include "settings/settings_layers.h"
 #include "settings/settings_map.h"
 
 namespace fs = std::filesystem;
@@ -63,6 +66,38 @@ std::string base_engine_ini() {
     return file;
 }
 
+// The bytes of a UTF-16LE file with its mark, as the game saves one that holds
+// Chinese text.
+std::string utf16_file(const std::wstring& text) {
+    std::string bytes = "\xFF\xFE";
+    for (wchar_t unit : text) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    return bytes;
+}
+
+// Saved files of the sizes a server that has run for a while keeps: a few hundred
+// lines of the game's own keys around the ones the tool reads.
+std::string saved_server_settings_ini() {
+    std::string file = "[ServerSettings]\r\n";
+    for (int key = 0; key < 150; ++key) file += "ServerSetting" + std::to_string(key) + "=" + std::to_string(key * 7) + "\r\n";
+    return file + "AdminPassword=saved secret\r\nPVPEnabled=False\r\n";
+}
+
+std::string saved_game_ini() {
+    std::string file = "[/Script/ConanSandbox.ConanGameMode]\r\n";
+    for (int key = 0; key < 60; ++key) file += "GameSetting" + std::to_string(key) + "=True\r\n";
+    return file + "\r\n[/Script/Engine.GameSession]\r\nMaxPlayers=30\r\n";
+}
+
+std::string saved_engine_ini() {
+    std::wstring file = L"[Core.System]\r\n";
+    for (int key = 0; key < 120; ++key) file += L"Paths=../../../ConanSandbox/Content/Mods/Dir" + std::to_wstring(key) + L"\r\n";
+    file += L"\r\n[URL]\r\nPort=7777\r\n\r\n[OnlineSubsystemSteam]\r\nGameServerQueryPort=27015\r\n\r\n"
+            L"[OnlineSubsystem]\r\nServerName=\u670D\u52A1\u5668\r\n";
+    return utf16_file(file);
+}
+
+const std::string saved_folder = saved_folder_path("");
+
 const std::map<std::string, std::string> server_files = {
     {"/conanSandbox/config/DefaultEngine.ini",
      "[URL]\r\nPort=7777\r\n\r\n[OnlineSubsystem]\r\nDefaultPlatformService=Steam\r\n\r\n"
@@ -71,6 +106,9 @@ const std::map<std::string, std::string> server_files = {
      "[ServerSettings]\r\nAdminPassword=secret\r\nPVPEnabled=True\r\nMaxNudity=2\r\nServerRegion=1\r\n"},
     {"/conanSandbox/config/DefaultGame.ini", "[/Script/Engine.GameSession]\r\nMaxPlayers=40\r\n"},
     {"/Engine/Config/BaseEngine.ini", base_engine_ini()},
+    {saved_folder + "Engine.ini", saved_engine_ini()},
+    {saved_folder + "Game.ini", saved_game_ini()},
+    {saved_folder + "ServerSettings.ini", saved_server_settings_ini()},
 };
 
 // Several copies of the server folder, visited in turn: the platform caches the
@@ -88,27 +126,45 @@ void lay_out(const fs::path& base) {
         }
 }
 
-// The platform's way: one GetPrivateProfileStringA per setting into a 10240-byte buffer.
-void platform_load(const std::wstring& folder) {
-    for (const setting& row : settings_map) {
-        char value[10240];
-        const std::string file = narrow(folder) + std::string(row.file);
-        GetPrivateProfileStringA(row.section.data(), row.key.data(), "", value, sizeof value, file.c_str());
-        write_text(row.source, window_form(row, value, false));
-    }
+std::string place_file(const std::wstring& folder, const place& at) {
+    return narrow(folder) + (at.file.in_saved_folder ? saved_folder : "") + std::string(at.file.path);
 }
 
-// The platform's way: every key written, in the deploy's order, each call its own file rewrite.
+// Whether the platform finds the key at the place, and its value: a default that
+// no value has tells a missing key from an empty one.
+std::optional<std::string> platform_read(const std::wstring& folder, const place& at) {
+    char value[10240];
+    GetPrivateProfileStringA(std::string(at.section).c_str(), std::string(at.key).c_str(), "\x01", value, sizeof value,
+                             place_file(folder, at).c_str());
+    if (std::string_view(value) == "\x01") return std::nullopt;
+    return value;
+}
+
+std::optional<std::string> platform_highest(const std::wstring& folder, const setting& row) {
+    for (auto at = row.places.rbegin(); at != row.places.rend(); ++at)
+        if (auto value = platform_read(folder, *at)) return value;
+    return std::nullopt;
+}
+
+// The platform's way: per setting, GetPrivateProfileStringA from the highest place down until one holds the key.
+void platform_load(const std::wstring& folder) {
+    for (const setting& row : settings_map)
+        write_text(row.source, window_form(row, platform_highest(folder, row).value_or(""), false));
+}
+
+// The platform's way: a changed setting written with one WritePrivateProfileStringA to its
+// home and to each higher place that holds the key, each call its own file rewrite.
 void platform_deploy(const std::wstring& folder) {
     for (const setting& row : settings_map) {
-        const std::string file = narrow(folder) + std::string(row.file);
         const std::string text = read_text(row.source);
-        std::string value = row.carried == carried_as::utf8 ? encode_server_name(text) : text;
-        if (row.carried == carried_as::mode) {
-            if (text != "PVP" && text != "PVE") continue;
-            value = text == "PVP" ? "True" : "False";
-        }
-        WritePrivateProfileStringA(row.section.data(), row.key.data(), value.c_str(), file.c_str());
+        const std::optional<std::string> held = platform_highest(folder, row);
+        if (held && window_form(row, *held, false) == text) continue;
+        const std::optional<std::string> value = file_form(row, text, false);
+        if (!value) continue;
+        for (const place& at : row.places)
+            if (&at == &row.places.front() || platform_read(folder, at))
+                WritePrivateProfileStringA(std::string(at.section).c_str(), std::string(at.key).c_str(), value->c_str(),
+                                           place_file(folder, at).c_str());
     }
 }
 
@@ -130,11 +186,10 @@ int main() {
     GetTempPathW(MAX_PATH, temp);
     const fs::path base = fs::path(temp) / ("settings-bench-" + std::to_string(GetCurrentProcessId()));
     lay_out(base);
-    std::printf("BaseEngine.ini: %zu bytes, %zu lines; %d copies of the four files, visited in turn.\n",
-                server_files.at("/Engine/Config/BaseEngine.ini").size(),
-                static_cast<size_t>(std::count(server_files.at("/Engine/Config/BaseEngine.ini").begin(),
-                                               server_files.at("/Engine/Config/BaseEngine.ini").end(), '\n')),
-                folder_count);
+    std::printf("%d copies of the seven files, visited in turn:\n\n", folder_count);
+    for (const auto& [relative, contents] : server_files)
+        std::printf("- %s: %zu bytes\n", relative.c_str(), contents.size());
+    std::printf("\n");
     constexpr int rounds = 200;
     const auto in_folder = [&](auto action) {
         return [&, action](int round) {

@@ -11,6 +11,10 @@ int program_start();
 // current directory for the whole run.
 const std::wstring& run_directory();
 
+// The batch file that 启动服务器 runs, beside the tool; the settings read the
+// server's launch switches from it.
+inline constexpr std::string_view server_batch_file = "StartServer.bat";
+
 // The path of a file beside the tool (a code page 936 name), as path_beside forms it.
 std::wstring path_beside_tool(std::string_view name);
 

@@ -6,10 +6,20 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "settings/settings_layers.h"
 
 // The run directory followed by the relative path as it stands, forward slashes
 // and all, as in D:\Server/conanSandbox/config/DefaultEngine.ini.
 std::wstring settings_file_path(std::string_view relative_path);
+
+// Every file of the settings' layers, each read once (see layer_file_paths).
+std::vector<layer_file> read_layer_files(std::string_view saved_folder);
+
+// The bytes of the server's batch file beside the tool; empty when it is not
+// there or cannot be read.
+std::string read_server_batch_file();
 
 // The file's bytes; empty when there is no such file (or folder); nothing when it
 // is there but cannot be read.

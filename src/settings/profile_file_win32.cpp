@@ -9,6 +9,19 @@ std::wstring settings_file_path(std::string_view relative_path) {
     return path_beside_tool(relative_path);
 }
 
+std::vector<layer_file> read_layer_files(std::string_view saved_folder) {
+    std::vector<layer_file> files;
+    for (std::string& path : layer_file_paths(saved_folder)) {
+        std::optional<std::string> bytes = read_file_bytes(settings_file_path(path));
+        files.push_back({std::move(path), std::move(bytes)});
+    }
+    return files;
+}
+
+std::string read_server_batch_file() {
+    return read_file_bytes(path_beside_tool(server_batch_file)).value_or("");
+}
+
 std::optional<std::string> read_file_bytes(const std::wstring& path) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,

@@ -23,10 +23,7 @@ std::string window_form(const setting& row, std::string_view file_value, bool ut
     return std::string(file_value);
 }
 
-std::optional<std::string> value_to_deploy(const setting& row, std::string_view window_text,
-                                           const std::optional<std::string>& file_value,
-                                           bool utf8_file) {
-    if (file_value && window_form(row, *file_value, utf8_file) == window_text) return std::nullopt;
+std::optional<std::string> file_form(const setting& row, std::string_view window_text, bool utf8_file) {
     if (row.carried == carried_as::mode) {
         for (const mode_word& word : mode_words)
             if (window_text == word.in_window) return std::string(word.in_file);

@@ -77,10 +77,10 @@ struct load_case {
 };
 
 const load_case load_cases[] = {
-    {"realistic files: UTF-8 name, quoted password, True, 70, an empty port",
+    {"realistic files: UTF-8 name, quoted password, True, 70, DefaultEngine's port over BaseEngine's empty one",
      {{engine_ini, engine_file}, {server_settings_ini, server_settings_file}, {game_ini, game_file},
       {base_engine_ini, base_engine_file}},
-     {L"服务器", L"s3cret pass", L"PVP", L"70", L"27015", L""}},
+     {L"服务器", L"s3cret pass", L"PVP", L"70", L"27015", L"7777"}},
     {"False, missing keys, a UTF-16 file",
      {{server_settings_ini, utf16_file(u"[ServerSettings]\r\nAdminPassword=密码\r\nPVPEnabled=False\r\n")},
       {base_engine_ini, "[URL]\r\nPort=7777\r\n"}},
@@ -140,8 +140,10 @@ TEST(Settings, DeployWritesOnlyWhatWasEdited) {
     expect_deployed_line(log, 4);
 
     auto files_after = files_before;
-    files_after[folder.root() / engine_ini] =
-        replaced(damaged_engine_file, "ServerName=\xB7\xFE\xCE\xF1", bytes(u8"ServerName=新服务器 2"));
+    // The port goes to BaseEngine.ini and to DefaultEngine.ini, which holds it too.
+    files_after[folder.root() / engine_ini] = replaced(
+        replaced(damaged_engine_file, "ServerName=\xB7\xFE\xCE\xF1", bytes(u8"ServerName=新服务器 2")),
+        "Port=7777", "Port=7779");
     files_after[folder.root() / server_settings_ini] = replaced(lower_case_settings, "PVPEnabled=true", "PVPEnabled=False");
     files_after[folder.root() / game_ini] = replaced(game_file, "MaxPlayers=70", "MaxPlayers=40");
     files_after[folder.root() / base_engine_ini] = replaced(base_engine_file, "Port=\r\n", "Port=7779\r\n");
@@ -155,6 +157,7 @@ struct failure_case {
     std::wstring failed_files;  // the lines after the box's first line
     path blocked_file;          // made read-only or held open, when not empty
     bool read_only;
+    bool engine_ini_takes_the_port;  // DefaultEngine.ini holds the port too, and can be written
 };
 
 const std::wstring failure_first_line = L"部署失败,以下配置文件无法写入,请检查:";
@@ -165,25 +168,25 @@ const failure_case failure_cases[] = {
      {{control::服务器端口, L"7779"}},
      L"\n/conanSandbox/config/DefaultEngine.ini\n/conanSandbox/config/DefaultGame.ini"
      L"\n/conanSandbox/config/DefaultServerSettings.ini",
-     {}, false},
+     {}, false, false},
     {"a read-only file",
      {{engine_ini, engine_file}, {server_settings_ini, server_settings_file}, {game_ini, game_file},
       {base_engine_ini, base_engine_file}},
      {{control::人数上限下拉框, L"40"}, {control::服务器端口, L"7779"}},
      L"\n/conanSandbox/config/DefaultGame.ini",
-     game_ini, true},
+     game_ini, true, true},
     {"a file another program holds open",
      {{engine_ini, engine_file}, {server_settings_ini, server_settings_file}, {game_ini, game_file},
       {base_engine_ini, base_engine_file}},
      {{control::服务器模式下拉框, L"PVE"}, {control::服务器端口, L"7779"}},
      L"\n/conanSandbox/config/DefaultServerSettings.ini",
-     server_settings_ini, false},
+     server_settings_ini, false, true},
     {"a name holding a line break",
      {{engine_ini, engine_file}, {server_settings_ini, server_settings_file}, {game_ini, game_file},
       {base_engine_ini, base_engine_file}},
      {{control::服务器名称输入框, L"evil\r\nServerName=x"}, {control::服务器端口, L"7779"}},
      L"\n/conanSandbox/config/DefaultEngine.ini",
-     {}, false},
+     {}, false, false},
 };
 
 TEST(Settings, DeployNamesTheFilesItCouldNotWrite) {
@@ -216,6 +219,8 @@ TEST(Settings, DeployNamesTheFilesItCouldNotWrite) {
         EXPECT_EQ(list_lines(find_control(window, control::日志框)).size(), 2u);
         auto files_after = files_before;
         files_after[folder.root() / base_engine_ini] = replaced(base_engine_file, "Port=\r\n", "Port=7779\r\n");
+        if (c.engine_ini_takes_the_port)
+            files_after[folder.root() / engine_ini] = replaced(engine_file, "Port=7777", "Port=7779");
         EXPECT_EQ(server_files(folder.root()), files_after);
         if (c.read_only) SetFileAttributesW((folder.root() / c.blocked_file).c_str(), FILE_ATTRIBUTE_NORMAL);
     }

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/server_name.h"
-
 namespace {
 
 const setting& row_of(control source) {
@@ -41,40 +39,29 @@ TEST(SettingsMap, LoadShowsTheWindowForm) {
         EXPECT_EQ(window_form(c.row, c.in_file, c.utf8_file), c.shown) << c.in_file;
 }
 
-struct deploy_case {
+struct file_form_case {
     const setting& row;
     std::string shown;
-    std::optional<std::string> in_file;
     bool utf8_file;
     std::optional<std::string> written;
 };
 
-const deploy_case deploy_cases[] = {
-    {mode_row, "PVP", "False", false, "True"},
-    {mode_row, "PVE", "True", false, "False"},
-    {mode_row, "PVE", std::nullopt, false, "False"},
-    {mode_row, "PVP", "True", false, std::nullopt},  // unchanged
-    {mode_row, "PVP", "true", false, "True"},
-    {mode_row, "pvp", "False", false, std::nullopt},  // neither word: the file keeps its value
-    {mode_row, "", "False", false, std::nullopt},
-    {mode_row, "", std::nullopt, false, std::nullopt},
-    {mode_row, "true", "true", false, std::nullopt},
-    {port_row, "7777", "7777", false, std::nullopt},
-    {port_row, "7778", "7777", false, "7778"},
-    {port_row, "", "7777", false, ""},
-    {port_row, "", std::nullopt, false, ""},  // a missing key is written, even empty
-    {port_row, "", "", false, std::nullopt},
-    {name_row, "\xB7\xFE\xCE\xF1", "\xE6\x9C\x8D\xE5\x8A\xA1", false, std::nullopt},
-    {name_row, "\xB7\xFE", "\xE6\x9C\x8D\xE5\x8A\xA1", false, "\xE6\x9C\x8D"},
-    {port_row, "\xB7\xFE", "1", true, "\xE6\x9C\x8D"},
-    // Loaded as question marks and left alone: the original bytes stay.
-    {name_row, decode_server_name("\xB7\xFE\xCE\xF1"), "\xB7\xFE\xCE\xF1", false, std::nullopt},
+const file_form_case file_form_cases[] = {
+    {mode_row, "PVP", false, "True"},
+    {mode_row, "PVE", true, "False"},
+    {mode_row, "pvp", false, std::nullopt},  // neither word: no value to write
+    {mode_row, "", false, std::nullopt},
+    {port_row, "7778", false, "7778"},
+    {port_row, "", false, ""},
+    {port_row, "\xB7\xFE", false, "\xB7\xFE"},      // bytes as they stand
+    {port_row, "\xB7\xFE", true, "\xE6\x9C\x8D"},  // a marked file holds UTF-8
+    {name_row, "\xB7\xFE", false, "\xE6\x9C\x8D"},
+    {name_row, "\xB7\xFE", true, "\xE6\x9C\x8D"},  // encoded once, not twice
 };
 
-TEST(SettingsMap, DeployWritesOnlyWhatChanged) {
-    for (const deploy_case& c : deploy_cases)
-        EXPECT_EQ(value_to_deploy(c.row, c.shown, c.in_file, c.utf8_file), c.written)
-            << c.shown << " over " << c.in_file.value_or("(missing)");
+TEST(SettingsMap, DeployWritesTheFileForm) {
+    for (const file_form_case& c : file_form_cases)
+        EXPECT_EQ(file_form(c.row, c.shown, c.utf8_file), c.written) << c.shown;
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#include "settings/launch_switches.h"
+
+#include "settings/settings_map.h"
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+bool ends_value(char c) { return is_blank(c) || c == '"'; }
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool starts_with_folded(std::string_view text, std::string_view start) {
+    if (text.size() < start.size()) return false;
+    for (std::size_t i = 0; i < start.size(); ++i)
+        if (ascii_lower(text[i]) != ascii_lower(start[i])) return false;
+    return true;
+}
+
+bool is_remark(std::string_view line) {
+    std::size_t at = 0;
+    while (at < line.size() && (is_blank(line[at]) || line[at] == '@')) ++at;
+    const std::string_view rest = line.substr(at);
+    if (rest.starts_with("::")) return true;
+    return starts_with_folded(rest, "rem") && (rest.size() == 3 || is_blank(rest[3]));
+}
+
+std::optional<launch_switch_use> find_in_line(std::string_view line, std::string_view name) {
+    for (std::size_t at = 0; at < line.size(); ++at) {
+        if (at > 0 && !ends_value(line[at - 1])) continue;
+        if (!starts_with_folded(line.substr(at), name)) continue;
+        std::size_t begin = at + name.size(), end = begin;
+        const bool quoted = begin < line.size() && line[begin] == '"';
+        if (quoted) {
+            end = line.find('"', ++begin);
+            if (end == std::string_view::npos) end = line.size();
+        } else {
+            while (end < line.size() && !ends_value(line[end])) ++end;
+        }
+        const std::size_t written_end = quoted && end < line.size() ? end + 1 : end;
+        return launch_switch_use{std::string(line.substr(begin, end - begin)),
+                                 std::string(line.substr(at, written_end - at))};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<launch_switch_use> find_launch_switch(std::string_view batch_file, std::string_view name) {
+    for (std::size_t at = 0; at < batch_file.size();) {
+        std::size_t end = batch_file.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = batch_file.size();
+        const std::string_view line = batch_file.substr(at, end - at);
+        at = end + 1;
+        if (is_remark(line)) continue;
+        if (auto found = find_in_line(line, name)) return found;
+    }
+    return std::nullopt;
+}
+
+std::string user_dir_of(std::string_view batch_file) {
+    const auto found = find_launch_switch(batch_file, "-userdir=");
+    return found ? found->value : std::string();
+}
+
+std::string overriding_switches(std::string_view batch_file, std::span<const std::string> texts) {
+    std::string lines;
+    for (std::size_t row = 0; row < settings_map.size(); ++row) {
+        if (settings_map[row].launch_switch.empty()) continue;
+        const auto found = find_launch_switch(batch_file, settings_map[row].launch_switch);
+        if (found && found->value != texts[row]) lines += "\n" + found->as_written;
+    }
+    return lines;
+}

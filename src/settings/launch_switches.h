@@ -1,0 +1,31 @@
+// The switches on the server's command line, read from the batch file that starts
+// it: they override every configuration file, and -userdir= moves the Saved folder.
+//
+// The batch file is code page 936 text, like the window's. Lines whose first word
+// is "rem" (any letter case, after blanks and "@") and lines that start with "::"
+// are remarks. A switch's name (ASCII letters in any case) stands at the start of
+// a line or after a blank, a tab or a quote, so "-QueryPort=" is never taken for
+// "-Port="; its value runs to the next blank, tab, quote or line end, and a value
+// that starts with a quote runs to the next quote, without the quotes. Of repeated
+// switches the first counts.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+struct launch_switch_use {
+    std::string value;
+    std::string as_written;  // the switch and its value as they stand in the file
+};
+
+std::optional<launch_switch_use> find_launch_switch(std::string_view batch_file, std::string_view name);
+
+// The value of -userdir=, or the empty text.
+std::string user_dir_of(std::string_view batch_file);
+
+// The switches of the settings map that give the server another value than the
+// control's text (one text for each row of the map, in its order), each on a line
+// of its own as written, in the map's order; empty when none does.
+std::string overriding_switches(std::string_view batch_file, std::span<const std::string> texts);

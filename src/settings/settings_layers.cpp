@@ -1,0 +1,89 @@
+#include "settings/settings_layers.h"
+
+#include <algorithm>
+#include <ranges>
+
+#include "settings/profile_text.h"
+
+namespace {
+
+std::string path_of(const config_file& file, std::string_view saved_folder) {
+    return file.in_saved_folder ? std::string(saved_folder) + std::string(file.path) : std::string(file.path);
+}
+
+std::size_t index_of(std::span<const layer_file> files, const place& at, std::string_view saved_folder) {
+    const std::string path = path_of(at.file, saved_folder);
+    return static_cast<std::size_t>(
+        std::ranges::find(files, path, &layer_file::path) - files.begin());
+}
+
+struct held_value {
+    std::string value;
+    bool utf8_file;
+};
+
+// The value of the highest place whose file could be read and holds the key.
+std::optional<held_value> highest_held(const setting& row, std::span<const layer_file> files,
+                                       std::string_view saved_folder) {
+    for (const place& at : std::views::reverse(row.places)) {
+        const std::optional<std::string>& bytes = files[index_of(files, at, saved_folder)].bytes;
+        if (!bytes) continue;
+        if (std::optional<std::string> value = read_profile_value(*bytes, at.section, at.key))
+            return held_value{std::move(*value), values_are_utf8(*bytes)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string saved_folder_path(std::string_view user_dir) {
+    const std::string_view tail = "/Saved/Config/WindowsServer/";
+    return "/ConanSandbox" + (user_dir.empty() ? std::string() : "/" + std::string(user_dir)) + std::string(tail);
+}
+
+std::vector<std::string> layer_file_paths(std::string_view saved_folder) {
+    std::vector<std::string> paths;
+    for (const setting& row : settings_map)
+        for (const place& at : row.places)
+            if (std::string path = path_of(at.file, saved_folder); std::ranges::find(paths, path) == paths.end())
+                paths.push_back(std::move(path));
+    return paths;
+}
+
+std::string loaded_text(const setting& row, std::span<const layer_file> files, std::string_view saved_folder) {
+    const std::optional<held_value> held = highest_held(row, files, saved_folder);
+    return held ? window_form(row, held->value, held->utf8_file) : std::string();
+}
+
+std::vector<bool> deploy_to_files(std::vector<layer_file>& files, std::span<const std::string> texts,
+                                  std::string_view saved_folder) {
+    std::vector<bool> cannot(files.size(), false);
+    for (const setting& row : settings_map) {
+        const std::size_t home = index_of(files, row.places.front(), saved_folder);
+        if (!files[home].bytes) cannot[home] = true;
+    }
+    for (std::size_t r = 0; r < settings_map.size(); ++r) {
+        const setting& row = settings_map[r];
+        const std::string& text = texts[r];
+        const std::optional<held_value> held = highest_held(row, files, saved_folder);
+        if (held && window_form(row, held->value, held->utf8_file) == text) continue;  // unchanged
+        if (!file_form(row, text, false)) continue;  // a mode that is neither word keeps the files' values
+        for (const place& at : row.places) {
+            const std::size_t index = index_of(files, at, saved_folder);
+            std::optional<std::string>& bytes = files[index].bytes;
+            if (!bytes) {
+                cannot[index] = true;  // a higher file that may hold the key
+                continue;
+            }
+            const bool is_home = &at == &row.places.front();
+            if (!is_home && !read_profile_value(*bytes, at.section, at.key)) continue;
+            const std::string value = *file_form(row, text, values_are_utf8(*bytes));
+            if (!fits_on_one_line(value)) {
+                cannot[index] = true;
+                continue;
+            }
+            *bytes = write_profile_value(*bytes, at.section, at.key, value);
+        }
+    }
+    return cannot;
+}

@@ -1,0 +1,41 @@
+// The settings across the layers of their files: which place a control's value
+// comes from, and which places a deploy writes. The files come in as bytes and go
+// out as bytes; reading and replacing them is the caller's.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/settings_map.h"
+
+// A configuration file as read: its path relative to the tool's folder, as the
+// failure box names it, and its bytes (empty when it is not there, nothing when
+// it cannot be read).
+struct layer_file {
+    std::string path;
+    std::optional<std::string> bytes;
+};
+
+// The Saved folder relative to the tool's folder, with its closing slash; the
+// server's -userdir=NAME puts it under ConanSandbox/NAME.
+std::string saved_folder_path(std::string_view user_dir);
+
+// Every file that a place of the map names, each once, in the order in which the
+// map first names it.
+std::vector<std::string> layer_file_paths(std::string_view saved_folder);
+
+// The text the control shows: the value of the highest place that holds the key
+// (an empty value counts as held), in its window form; the empty text when none does.
+std::string loaded_text(const setting& row, std::span<const layer_file> files, std::string_view saved_folder);
+
+// Writes the controls' texts, one for each row of the map in its order, into the
+// files' bytes. A setting whose text differs from what its highest held value
+// loads as (or that no place holds) goes to its home and to every higher place
+// that holds the key; nothing is created above the home. Returns for each file
+// whether it cannot take its changes: it could not be read while the deploy
+// needs it (a home always), or a value for it holds a line break.
+std::vector<bool> deploy_to_files(std::vector<layer_file>& files, std::span<const std::string> texts,
+                                  std::string_view saved_folder);

@@ -1,0 +1,216 @@
+#include "settings/settings_layers.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "utf16_file.h"
+
+namespace {
+
+const std::string saved = saved_folder_path("");
+
+const std::string base_engine = "/Engine/Config/BaseEngine.ini";
+const std::string default_engine = "/conanSandbox/config/DefaultEngine.ini";
+const std::string default_game = "/conanSandbox/config/DefaultGame.ini";
+const std::string default_settings = "/conanSandbox/config/DefaultServerSettings.ini";
+const std::string saved_engine = saved + "Engine.ini";
+const std::string saved_game = saved + "Game.ini";
+const std::string saved_settings = saved + "ServerSettings.ini";
+
+// The files of the settings' layers; those not given are not there. A file given
+// as nothing cannot be read.
+using given_files = std::map<std::string, std::optional<std::string>>;
+
+std::vector<layer_file> layer_files(const given_files& given, std::string_view saved_folder = saved) {
+    std::vector<layer_file> files;
+    for (const std::string& path : layer_file_paths(saved_folder)) {
+        const auto found = given.find(path);
+        files.push_back({path, found == given.end() ? std::optional<std::string>("") : found->second});
+    }
+    return files;
+}
+
+std::size_t row_index(control source) {
+    for (std::size_t row = 0; row < settings_map.size(); ++row)
+        if (settings_map[row].source == source) return row;
+    throw std::logic_error("no such row");
+}
+
+TEST(SettingsLayers, TheSavedFolderAndTheFilesInTheDeploysOrder) {
+    EXPECT_EQ(saved, "/ConanSandbox/Saved/Config/WindowsServer/");
+    EXPECT_EQ(saved_folder_path("Alt"), "/ConanSandbox/Alt/Saved/Config/WindowsServer/");
+    EXPECT_EQ(layer_file_paths(saved), (std::vector<std::string>{default_engine, saved_engine, default_game, saved_game,
+                                                                  default_settings, saved_settings, base_engine}));
+}
+
+struct load_case {
+    const char* what;
+    given_files files;
+    control shown_in;
+    std::string shown;
+};
+
+// 服务器 in UTF-16 and in code page 936.
+const std::u16string chinese_name = u"\u670D\u52A1\u5668";
+const std::string chinese_name_936 = "\xB7\xFE\xCE\xF1\xC6\xF7";
+
+const load_case load_cases[] = {
+    {"the home alone", {{default_game, "[/Script/Engine.GameSession]\r\nMaxPlayers=40\r\n"}},
+     control::人数上限下拉框, "40"},
+    {"the Saved file over the home",
+     {{default_settings, "[ServerSettings]\r\nAdminPassword=old\r\n"},
+      {saved_settings, "[ServerSettings]\r\nAdminPassword=new\r\n"}},
+     control::管理员密码输入框, "new"},
+    {"an empty value counts as held",
+     {{default_settings, "[ServerSettings]\r\nAdminPassword=old\r\n"},
+      {saved_settings, "[ServerSettings]\r\nAdminPassword=\r\n"}},
+     control::管理员密码输入框, ""},
+    {"a Saved file without the key leaves the home's",
+     {{default_settings, "[ServerSettings]\r\nAdminPassword=old\r\n"},
+      {saved_settings, "[ServerSettings]\r\nMaxNudity=2\r\n"}},
+     control::管理员密码输入框, "old"},
+    {"names in any letter case",
+     {{default_settings, "[ServerSettings]\r\nPVPEnabled=False\r\n"},
+      {saved_settings, "[serversettings]\r\npvpenabled=True\r\n"}},
+     control::服务器模式下拉框, "PVP"},
+    {"DefaultEngine over BaseEngine for a port",
+     {{base_engine, "[URL]\r\nPort=7777\r\n"}, {default_engine, "[URL]\r\nPort=7778\r\n"}},
+     control::服务器端口, "7778"},
+    {"Saved Engine over both",
+     {{base_engine, "[URL]\r\nPort=7777\r\n"}, {default_engine, "[URL]\r\nPort=7778\r\n"},
+      {saved_engine, "[URL]\r\nPort=7779\r\n"}},
+     control::服务器端口, "7779"},
+    {"the name where the game saves it, in UTF-16",
+     {{default_engine, "[OnlineSubsystemSteam]\r\nServerName=home\r\n"},
+      {saved_engine, utf16_file(u"[OnlineSubsystemSteam]\r\nServerName=steam\r\n[OnlineSubsystem]\r\nServerName=" +
+                                chinese_name + u"\r\n")}},
+     control::服务器名称输入框, chinese_name_936},
+    {"a Saved file that cannot be read is passed over",
+     {{default_settings, "[ServerSettings]\r\nAdminPassword=old\r\n"}, {saved_settings, std::nullopt}},
+     control::管理员密码输入框, "old"},
+    {"held nowhere", {{saved_settings, "[ServerSettings]\r\n"}}, control::管理员密码输入框, ""},
+};
+
+TEST(SettingsLayers, TheHighestPlaceThatHoldsTheKeyIsShown) {
+    for (const load_case& c : load_cases) {
+        const std::vector<layer_file> files = layer_files(c.files);
+        EXPECT_EQ(loaded_text(settings_map[row_index(c.shown_in)], files, saved), c.shown) << c.what;
+    }
+}
+
+TEST(SettingsLayers, UserDirMovesTheSavedFolder) {
+    const std::string alt = saved_folder_path("Alt");
+    const given_files given{{default_settings, "[ServerSettings]\r\nAdminPassword=home\r\n"},
+                            {saved_settings, "[ServerSettings]\r\nAdminPassword=default saved\r\n"},
+                            {alt + "ServerSettings.ini", "[ServerSettings]\r\nAdminPassword=alt\r\n"}};
+    const setting& row = settings_map[row_index(control::管理员密码输入框)];
+    EXPECT_EQ(loaded_text(row, layer_files(given, alt), alt), "alt");
+    EXPECT_EQ(loaded_text(row, layer_files(given), saved), "default saved");
+}
+
+struct deploy_case {
+    const char* what;
+    given_files files;                                    // over the homes below
+    std::vector<std::pair<control, std::string>> edits;  // over the texts the files load as
+    given_files written;                                  // the files that change, with their new bytes
+    std::vector<std::string> cannot;
+};
+
+// Homes that hold every key: a deploy without edits leaves them as they are.
+const std::string engine_home = "[OnlineSubsystemSteam]\r\nServerName=home\r\n";
+const std::string game_home = "[/Script/Engine.GameSession]\r\nMaxPlayers=70\r\n";
+const std::string settings_home = "[ServerSettings]\r\nAdminPassword=old\r\nPVPEnabled=True\r\n";
+const std::string base_engine_home = "[OnlineSubsystemSteam]\r\nGameServerQueryPort=27015\r\n[URL]\r\nPort=7777\r\n";
+const given_files homes{{default_engine, engine_home}, {default_game, game_home}, {default_settings, settings_home},
+                        {base_engine, base_engine_home}};
+
+const std::string settings_saved = "[ServerSettings]\r\nAdminPassword=saved\r\nPVPEnabled=True\r\n";
+const std::string password_new = "[ServerSettings]\r\nAdminPassword=new\r\nPVPEnabled=True\r\n";
+
+const deploy_case deploy_cases[] = {
+    {"nothing edited: no byte written",
+     {{saved_settings, settings_saved}, {default_engine, engine_home + "[URL]\r\nPort=7778\r\n"},
+      {saved_engine, utf16_file(u"[OnlineSubsystem]\r\nServerName=" + chinese_name + u"\r\n")}},
+     {}, {}, {}},
+    {"the home and the Saved file that holds the key",
+     {{saved_settings, settings_saved}},
+     {{control::管理员密码输入框, "new"}},
+     {{default_settings, password_new}, {saved_settings, password_new}},
+     {}},
+    {"a Saved file without the key gets none",
+     {{saved_settings, "[ServerSettings]\r\nMaxNudity=2\r\n"}},
+     {{control::管理员密码输入框, "new"}},
+     {{default_settings, password_new}},
+     {}},
+    {"no Saved folder: none is created",
+     {},
+     {{control::人数上限下拉框, "40"}},
+     {{default_game, "[/Script/Engine.GameSession]\r\nMaxPlayers=40\r\n"}},
+     {}},
+    {"a key no place holds is written to its home, also empty",
+     {{default_settings, "[ServerSettings]\r\nPVPEnabled=True\r\n"}},
+     {},
+     {{default_settings, "[ServerSettings]\r\nPVPEnabled=True\r\nAdminPassword=\r\n"}},
+     {}},
+    {"the name into the UTF-16 Saved Engine.ini, under the section that holds it",
+     {{saved_engine, utf16_file(u"[OnlineSubsystem]\r\nServerName=" + chinese_name + u"\r\n")}},
+     {{control::服务器名称输入框, "\xB7\xFE 2"}},
+     {{default_engine, "[OnlineSubsystemSteam]\r\nServerName=\xE6\x9C\x8D 2\r\n"},
+      {saved_engine, utf16_file(u"[OnlineSubsystem]\r\nServerName=\u670D 2\r\n")}},
+     {}},
+    {"a port into all three engine layers that hold it",
+     {{default_engine, engine_home + "[URL]\r\nPort=7777\r\n"}, {saved_engine, "[URL]\r\nPort=7777\r\n"}},
+     {{control::服务器端口, "7779"}},
+     {{base_engine, "[OnlineSubsystemSteam]\r\nGameServerQueryPort=27015\r\n[URL]\r\nPort=7779\r\n"},
+      {default_engine, engine_home + "[URL]\r\nPort=7779\r\n"}, {saved_engine, "[URL]\r\nPort=7779\r\n"}},
+     {}},
+    {"the text the home holds but the server does not use is a change",
+     {{saved_settings, settings_saved}},
+     {{control::管理员密码输入框, "old"}},
+     {{saved_settings, "[ServerSettings]\r\nAdminPassword=old\r\nPVPEnabled=True\r\n"}},
+     {}},
+    {"a mode that is neither word writes nothing",
+     {{saved_settings, settings_saved}},
+     {{control::服务器模式下拉框, "pvp"}},
+     {}, {}},
+    {"a line break: neither the home nor the Saved file is written, the others are",
+     {{saved_settings, settings_saved}},
+     {{control::管理员密码输入框, "a\r\nPVPEnabled=False"}, {control::人数上限下拉框, "40"}},
+     {{default_game, "[/Script/Engine.GameSession]\r\nMaxPlayers=40\r\n"}},
+     {default_settings, saved_settings}},
+    {"a Saved file that cannot be read, under a changed setting",
+     {{saved_settings, std::nullopt}},
+     {{control::管理员密码输入框, "new"}},
+     {{default_settings, password_new}},
+     {saved_settings}},
+    {"a Saved file that cannot be read, under no change", {{saved_settings, std::nullopt}}, {}, {}, {}},
+    {"a home that cannot be read, also without a change", {{default_settings, std::nullopt}}, {}, {}, {default_settings}},
+};
+
+TEST(SettingsLayers, ADeployWritesTheHomeAndTheHigherPlacesThatHoldTheKey) {
+    for (const deploy_case& c : deploy_cases) {
+        SCOPED_TRACE(c.what);
+        given_files given = c.files;
+        given.insert(homes.begin(), homes.end());  // a file the case gives stays the case's
+        const std::vector<layer_file> before = layer_files(given);
+        std::vector<std::string> texts;
+        for (const setting& row : settings_map) texts.push_back(loaded_text(row, before, saved));
+        for (const auto& [source, text] : c.edits) texts[row_index(source)] = text;
+
+        std::vector<layer_file> after = before;
+        const std::vector<bool> cannot = deploy_to_files(after, texts, saved);
+        std::vector<std::string> cannot_paths;
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (cannot[i]) cannot_paths.push_back(after[i].path);
+            const auto written = c.written.find(after[i].path);
+            const auto& expected = written == c.written.end() ? before[i].bytes : written->second;
+            if (!cannot[i]) {
+                EXPECT_EQ(after[i].bytes, expected) << after[i].path;
+            }
+        }
+        EXPECT_EQ(cannot_paths, c.cannot);
+    }
+}
+
+}  // namespace
