@@ -4,14 +4,21 @@
 // nothing is reported.
 #include "settings/settings.h"
 
+#include <map>
+
 #include "app/controls.h"
 #include "settings/launch_switches.h"
 #include "settings/profile_file.h"
 #include "settings/settings_layers.h"
 
 void load_settings() {
-    const std::string batch_file = read_server_batch_file();
-    const std::string saved_folder = saved_folder_path(user_dir_of(batch_file));
-    const std::vector<layer_file> files = read_layer_files(saved_folder);
-    for (const setting& row : settings_map) write_text(row.source, loaded_text(row, files, saved_folder));
+    const std::string saved_folder = saved_folder_path(user_dir_of(read_server_batch_file()));
+    // Each file read once, and only when a lookup reaches it.
+    std::map<std::string, std::optional<std::string>, std::less<>> read;
+    const file_lookup bytes_of = [&](const std::string& path) -> const std::optional<std::string>& {
+        auto found = read.find(path);
+        if (found == read.end()) found = read.emplace(path, read_file_bytes(settings_file_path(path))).first;
+        return found->second;
+    };
+    for (const setting& row : settings_map) write_text(row.source, loaded_text(row, bytes_of, saved_folder));
 }

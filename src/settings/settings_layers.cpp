@@ -11,10 +11,12 @@ std::string path_of(const config_file& file, std::string_view saved_folder) {
     return file.in_saved_folder ? std::string(saved_folder) + std::string(file.path) : std::string(file.path);
 }
 
+std::size_t index_of(std::span<const layer_file> files, const std::string& path) {
+    return static_cast<std::size_t>(std::ranges::find(files, path, &layer_file::path) - files.begin());
+}
+
 std::size_t index_of(std::span<const layer_file> files, const place& at, std::string_view saved_folder) {
-    const std::string path = path_of(at.file, saved_folder);
-    return static_cast<std::size_t>(
-        std::ranges::find(files, path, &layer_file::path) - files.begin());
+    return index_of(files, path_of(at.file, saved_folder));
 }
 
 struct held_value {
@@ -23,10 +25,9 @@ struct held_value {
 };
 
 // The value of the highest place whose file could be read and holds the key.
-std::optional<held_value> highest_held(const setting& row, std::span<const layer_file> files,
-                                       std::string_view saved_folder) {
+std::optional<held_value> highest_held(const setting& row, const file_lookup& bytes_of, std::string_view saved_folder) {
     for (const place& at : std::views::reverse(row.places)) {
-        const std::optional<std::string>& bytes = files[index_of(files, at, saved_folder)].bytes;
+        const std::optional<std::string>& bytes = bytes_of(path_of(at.file, saved_folder));
         if (!bytes) continue;
         if (std::optional<std::string> value = read_profile_value(*bytes, at.section, at.key))
             return held_value{std::move(*value), values_are_utf8(*bytes)};
@@ -50,13 +51,16 @@ std::vector<std::string> layer_file_paths(std::string_view saved_folder) {
     return paths;
 }
 
-std::string loaded_text(const setting& row, std::span<const layer_file> files, std::string_view saved_folder) {
-    const std::optional<held_value> held = highest_held(row, files, saved_folder);
+std::string loaded_text(const setting& row, const file_lookup& bytes_of, std::string_view saved_folder) {
+    const std::optional<held_value> held = highest_held(row, bytes_of, saved_folder);
     return held ? window_form(row, held->value, held->utf8_file) : std::string();
 }
 
 std::vector<bool> deploy_to_files(std::vector<layer_file>& files, std::span<const std::string> texts,
                                   std::string_view saved_folder) {
+    const file_lookup bytes_of = [&](const std::string& path) -> const std::optional<std::string>& {
+        return files[index_of(files, path)].bytes;
+    };
     std::vector<bool> cannot(files.size(), false);
     for (const setting& row : settings_map) {
         const std::size_t home = index_of(files, row.places.front(), saved_folder);
@@ -65,7 +69,7 @@ std::vector<bool> deploy_to_files(std::vector<layer_file>& files, std::span<cons
     for (std::size_t r = 0; r < settings_map.size(); ++r) {
         const setting& row = settings_map[r];
         const std::string& text = texts[r];
-        const std::optional<held_value> held = highest_held(row, files, saved_folder);
+        const std::optional<held_value> held = highest_held(row, bytes_of, saved_folder);
         if (held && window_form(row, held->value, held->utf8_file) == text) continue;  // unchanged
         if (!file_form(row, text, false)) continue;  // a mode that is neither word keeps the files' values
         for (const place& at : row.places) {

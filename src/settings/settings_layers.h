@@ -3,6 +3,7 @@
 // out as bytes; reading and replacing them is the caller's.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,9 +28,14 @@ std::string saved_folder_path(std::string_view user_dir);
 // map first names it.
 std::vector<std::string> layer_file_paths(std::string_view saved_folder);
 
+// The bytes of a file of the layers by its path, as layer_file holds them. The load
+// reads a file only when a lookup first reaches it: a setting held in a Saved file
+// never needs the layers below.
+using file_lookup = std::function<const std::optional<std::string>&(const std::string& path)>;
+
 // The text the control shows: the value of the highest place that holds the key
 // (an empty value counts as held), in its window form; the empty text when none does.
-std::string loaded_text(const setting& row, std::span<const layer_file> files, std::string_view saved_folder);
+std::string loaded_text(const setting& row, const file_lookup& bytes_of, std::string_view saved_folder);
 
 // Writes the controls' texts, one for each row of the map in its order, into the
 // files' bytes. A setting whose text differs from what its highest held value

@@ -31,6 +31,15 @@ std::vector<layer_file> layer_files(const given_files& given, std::string_view s
     return files;
 }
 
+// Lookups into the files, which the lookup keeps.
+file_lookup lookup(std::vector<layer_file> files) {
+    return [files = std::move(files)](const std::string& path) -> const std::optional<std::string>& {
+        for (const layer_file& file : files)
+            if (file.path == path) return file.bytes;
+        throw std::logic_error("a path that is no layer's: " + path);
+    };
+}
+
 std::size_t row_index(control source) {
     for (std::size_t row = 0; row < settings_map.size(); ++row)
         if (settings_map[row].source == source) return row;
@@ -94,8 +103,8 @@ const load_case load_cases[] = {
 
 TEST(SettingsLayers, TheHighestPlaceThatHoldsTheKeyIsShown) {
     for (const load_case& c : load_cases) {
-        const std::vector<layer_file> files = layer_files(c.files);
-        EXPECT_EQ(loaded_text(settings_map[row_index(c.shown_in)], files, saved), c.shown) << c.what;
+        EXPECT_EQ(loaded_text(settings_map[row_index(c.shown_in)], lookup(layer_files(c.files)), saved), c.shown)
+            << c.what;
     }
 }
 
@@ -105,8 +114,8 @@ TEST(SettingsLayers, UserDirMovesTheSavedFolder) {
                             {saved_settings, "[ServerSettings]\r\nAdminPassword=default saved\r\n"},
                             {alt + "ServerSettings.ini", "[ServerSettings]\r\nAdminPassword=alt\r\n"}};
     const setting& row = settings_map[row_index(control::管理员密码输入框)];
-    EXPECT_EQ(loaded_text(row, layer_files(given, alt), alt), "alt");
-    EXPECT_EQ(loaded_text(row, layer_files(given), saved), "default saved");
+    EXPECT_EQ(loaded_text(row, lookup(layer_files(given, alt)), alt), "alt");
+    EXPECT_EQ(loaded_text(row, lookup(layer_files(given)), saved), "default saved");
 }
 
 struct deploy_case {
@@ -195,7 +204,7 @@ TEST(SettingsLayers, ADeployWritesTheHomeAndTheHigherPlacesThatHoldTheKey) {
         given.insert(homes.begin(), homes.end());  // a file the case gives stays the case's
         const std::vector<layer_file> before = layer_files(given);
         std::vector<std::string> texts;
-        for (const setting& row : settings_map) texts.push_back(loaded_text(row, before, saved));
+        for (const setting& row : settings_map) texts.push_back(loaded_text(row, lookup(before), saved));
         for (const auto& [source, text] : c.edits) texts[row_index(source)] = text;
 
         std::vector<layer_file> after = before;
