@@ -15,11 +15,7 @@
 
 #include "../tests/e2e/driver.h"
 #include "bench_report.h"
-#include "app/shell.h"
 #include "watchdog/watchdog.h"
-
-// What processes_win32.cpp takes from the shell.
-bool file_exists(const std::wstring& name) { return GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 namespace {
 

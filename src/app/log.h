@@ -3,14 +3,26 @@
 // start-up notices).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "app/time_stamp.h"
 
 date_time current_time();  // local time, to the whole second
 
-// The message followed at once by the time stamp of the moment of the call.
+// The message followed at once by the time stamp of the moment of the call; also
+// to the log file, once one is started.
 void append_log_line(std::string_view message);
+
+// From now on every log line also goes to the file (a full path), as UTF-8 with
+// CR LF; a file that is not there is created with a UTF-8 byte-order mark, so that
+// Notepad reads it, and an existing one is only ever appended to. False, and no
+// file started, when it cannot be opened for appending; no folder is made for it.
+bool start_log_file(const std::wstring& path);
+
+// Appends the line to the log file, if one is started. A line that cannot be
+// written is dropped: the window's log keeps it.
+void append_to_log_file(std::string_view line);
 
 // A task-modal box titled "信息：" with one OK button and no owner. The wait keeps
 // dispatching the thread's timer ticks, so running monitors go on meanwhile.

@@ -1,7 +1,40 @@
 #include <windows.h>
 
 #include "app/log.h"
+#include "app/text_encodings.h"
 #include "app/wide_text_win32.h"
+
+namespace {
+
+std::wstring log_file;  // empty until a log file is started
+
+// Appends the bytes, opening the file anew for each line: nothing is held between
+// events, and a file the operator moved away is made again. A file made here
+// starts with the byte-order mark.
+bool append_bytes(const std::wstring& path, std::string_view bytes) {
+    const HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::string all = GetLastError() == ERROR_ALREADY_EXISTS ? std::string() : "\xEF\xBB\xBF";
+    all += bytes;
+    DWORD written = 0;
+    const bool complete = WriteFile(file, all.data(), static_cast<DWORD>(all.size()), &written, nullptr) &&
+                          written == all.size();
+    CloseHandle(file);
+    return complete;
+}
+
+}  // namespace
+
+bool start_log_file(const std::wstring& path) {
+    if (!append_bytes(path, "")) return false;
+    log_file = path;
+    return true;
+}
+
+void append_to_log_file(std::string_view line) {
+    if (!log_file.empty()) append_bytes(log_file, utf8_from_window_text(line) + "\r\n");
+}
 
 date_time current_time() {
     SYSTEMTIME now;

@@ -19,6 +19,11 @@ std::wstring run_directory_of(std::wstring_view module_path);
 // drive's root).
 std::wstring path_beside(std::wstring_view directory, std::wstring_view name);
 
+// A name an operator gave, as a full path: one with a drive (D:\x, D:x) or that
+// starts with a backslash or slash (\\host\share\x, \x) stands as it is; any
+// other is a file in the directory.
+std::wstring path_from(std::wstring_view directory, std::wstring_view name);
+
 // The directory to make current. A bare drive ("D:") names the drive's own
 // current directory, not its root, so it gets its backslash.
 std::wstring current_directory_for(std::wstring_view run_directory);

@@ -46,7 +46,7 @@ void monitor_tick(const slot& s) {
     const std::optional<bool> running = is_process_running(read_text(s.process_list), false);
     if (!running || *running) return;
     append_log_line(s.crash_line);
-    if (!run_program(path_beside_tool(s.batch_file))) append_log_line(s.restart_failed_line);
+    if (!run_program(s.batch_file)) append_log_line(s.restart_failed_line);
 }
 
 // Every list gets the current names, one item per process, and keeps its text.

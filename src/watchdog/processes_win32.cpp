@@ -1,8 +1,7 @@
-// The process snapshot, and starting a batch file.
+// The process snapshot.
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "app/shell.h"
 #include "app/wide_text_win32.h"
 #include "watchdog/process_name.h"
 #include "watchdog/watchdog.h"
@@ -44,33 +43,4 @@ std::optional<std::vector<std::string>> system_process_list() {
         }))
         return std::nullopt;
     return names;
-}
-
-// Through the system's cmd.exe with the whole path in quotes, so that blanks, &,
-// ^ and parentheses in the folder name are taken literally (/s: cmd strips only
-// the outer pair of quotes; /d: no AutoRun commands).
-bool run_program(const std::wstring& batch_file) {
-    if (!file_exists(batch_file)) return false;
-    wchar_t system_folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryW(system_folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return false;
-    const std::wstring cmd = std::wstring(system_folder) + L"\\cmd.exe";
-    std::wstring command_line = L"cmd.exe /d /s /c \"\"" + batch_file + L"\"\"";
-
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(cmd.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                        &startup, &process))
-        return false;
-    // cmd has no window of its own to become idle, so an idle wait returns at once.
-    // Waiting the same second at most for the batch file to end instead means that
-    // a server it starts with "start" is running when the slot next looks: a short
-    // interval does not restart it again while the first restart is under way.
-    WaitForSingleObject(process.hProcess, 1000);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return true;
 }

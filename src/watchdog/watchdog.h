@@ -19,10 +19,10 @@ void toggle_monitor_of() { toggle_monitor(slot_table[row]); }
 template <std::size_t row>
 void monitor_tick_of() { monitor_tick(slot_table[row]); }
 
-// Starts the batch file (a path under the run directory) in a normal window,
-// with the tool's folder as its current directory; false when it is missing or
-// cannot be started.
-bool run_program(const std::wstring& batch_file);
+// Starts the batch file of that name beside the tool in a normal window, with the
+// tool's folder as its current directory; false when it is missing or cannot be
+// started.
+bool run_program(std::string_view batch_file);
 
 // Whether a process of the name runs now; nothing when the snapshot fails.
 std::optional<bool> is_process_running(std::string_view name, bool case_sensitive);

@@ -41,6 +41,17 @@ TEST(RunDirectory, FilesBesideTheToolKeepTheirRelativePathsAsTheyStand) {
         EXPECT_EQ(path_beside(c.directory, c.name), c.path) << c.what;
 }
 
+TEST(RunDirectory, AFileNamedOnTheCommandLineIsBesideTheToolUnlessItIsAFullPath) {
+    for (const auto& [name, path] : std::initializer_list<std::pair<const wchar_t*, const wchar_t*>>{
+             {L"watch.log", L"D:\\Server\\watch.log"},
+             {L"logs\\watch.log", L"D:\\Server\\logs\\watch.log"},
+             {L"E:\\logs\\watch.log", L"E:\\logs\\watch.log"},
+             {L"\\\\host\\share\\watch.log", L"\\\\host\\share\\watch.log"},
+             {L"/logs/watch.log", L"/logs/watch.log"},
+         })
+        EXPECT_EQ(path_from(L"D:\\Server", name), path) << name;
+}
+
 TEST(RunDirectory, BareDriveBecomesItsRootWhenMadeCurrent) {
     EXPECT_EQ(current_directory_for(L"D:"), L"D:\\");
     EXPECT_EQ(current_directory_for(L"D:\\Server"), L"D:\\Server");

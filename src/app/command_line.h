@@ -1,0 +1,35 @@
+// The switches an operator can start the tool with, so that it watches on its own
+// after the machine starts (from a scheduled task or the Startup folder):
+//
+//   /watch1 NAME SECONDS ... /watch4 NAME SECONDS   a slot started with that
+//                                                   process name and interval
+//   /log FILE                                       every log line also to FILE
+//
+// A switch starts with "/" or "-", its letters in any case; any subset, in any
+// order, each at most once. Without arguments the tool runs as it always has.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "watchdog/slot_table.h"
+
+struct slot_request {
+    std::wstring name, seconds;
+};
+
+struct command_line {
+    std::array<std::optional<slot_request>, slot_table.size()> slots;  // in the slot table's order
+    std::optional<std::wstring> log_file;
+};
+
+// The switches, or the first argument that cannot be used: an unknown one, a slot
+// number outside the table; for a switch that lacks a value or comes a second
+// time, the switch as it was typed. A value is any argument that is no switch.
+std::variant<command_line, std::wstring> parse_command_line(std::span<const std::wstring> arguments);
+
+// The box for a command line that cannot be used: the argument, and the usage.
+std::string unusable_command_line_message(std::string_view argument);

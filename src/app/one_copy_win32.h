@@ -1,0 +1,12 @@
+// One copy of the tool for each server folder: two copies would each restart a
+// crashed server, and two servers would start on the same save and ports.
+#pragma once
+
+#include <string>
+
+// Claims the folder for this copy, for the rest of its life. When another copy
+// already runs from the same folder (the path compared without regard to letter
+// case), brings its window to the front, restored if minimised, and returns false.
+// The claim is a named mutex: the system drops it when its process ends, however
+// it ends, so a copy that crashed blocks no later start.
+bool claim_server_folder(const std::wstring& run_directory);

@@ -1,0 +1,64 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct parse_case {
+    const char* what;
+    std::vector<std::wstring> arguments;
+    std::vector<std::pair<std::size_t, slot_request>> slots;  // slot index, request
+    std::optional<std::wstring> log_file;
+    std::optional<std::wstring> unusable;  // the argument named, when the line cannot be used
+};
+
+const parse_case parse_cases[] = {
+    {"nothing", {}, {}, {}, {}},
+    {"one slot", {L"/watch1", L"srv.exe", L"60"}, {{0, {L"srv.exe", L"60"}}}, {}, {}},
+    {"every switch, in any order, any letter case and either mark",
+     {L"-LOG", L"C:\\logs\\watch log.txt", L"/Watch4", L"b c.exe", L"0.5", L"-watch2", L"a.exe", L"10"},
+     {{1, {L"a.exe", L"10"}}, {3, {L"b c.exe", L"0.5"}}},
+     L"C:\\logs\\watch log.txt", {}},
+    {"values are taken as they stand, refused later as a press would refuse them",
+     {L"/watch3", L"", L"-10"}, {{2, {L"", L"-10"}}}, {}, {}},
+    {"a slot outside the table", {L"/watch5", L"x", L"10"}, {}, {}, L"/watch5"},
+    {"slot zero", {L"/watch0", L"x", L"10"}, {}, {}, L"/watch0"},
+    {"an unknown switch", {L"/watch1", L"x", L"10", L"/verbose"}, {}, {}, L"/verbose"},
+    {"a bare word", {L"srv.exe"}, {}, {}, L"srv.exe"},
+    {"a switch without its word", {L"/"}, {}, {}, L"/"},
+    {"a missing SECONDS", {L"/watch1", L"x"}, {}, {}, L"/watch1"},
+    {"a switch where SECONDS should be", {L"/Watch1", L"x", L"/log", L"f.txt"}, {}, {}, L"/Watch1"},
+    {"a slot twice", {L"/watch2", L"a", L"1", L"-WATCH2", L"b", L"2"}, {}, {}, L"-WATCH2"},
+    {"/log without FILE", {L"/watch1", L"x", L"10", L"/log"}, {}, {}, L"/log"},
+    {"/log twice", {L"/log", L"a.txt", L"/log", L"b.txt"}, {}, {}, L"/log"},
+    {"the first that cannot be used", {L"/watch9", L"x", L"1", L"/bad"}, {}, {}, L"/watch9"},
+};
+
+TEST(CommandLine, ParsesTheSwitchesOrNamesTheFirstArgumentThatCannotBeUsed) {
+    for (const parse_case& c : parse_cases) {
+        SCOPED_TRACE(c.what);
+        const auto parsed = parse_command_line(c.arguments);
+        if (c.unusable) {
+            ASSERT_TRUE(std::holds_alternative<std::wstring>(parsed));
+            EXPECT_EQ(std::get<std::wstring>(parsed), *c.unusable);
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<command_line>(parsed)) << "refused";
+        const command_line& line = std::get<command_line>(parsed);
+        for (std::size_t slot = 0; slot < line.slots.size(); ++slot) {
+            std::optional<slot_request> expected;
+            for (const auto& [index, request] : c.slots)
+                if (index == slot) expected = request;
+            EXPECT_EQ(line.slots[slot].has_value(), expected.has_value()) << "slot " << slot;
+            if (line.slots[slot] && expected) {
+                EXPECT_EQ(line.slots[slot]->name, expected->name);
+                EXPECT_EQ(line.slots[slot]->seconds, expected->seconds);
+            }
+        }
+        EXPECT_EQ(line.log_file, c.log_file);
+    }
+}
+
+}  // namespace
