@@ -108,5 +108,83 @@ TEST(Startup, WithoutTheServerExecutableOneBoxThenCloseAndExitZero) {
     }
 }
 
+const std::wstring usage = L"\n用法: /watch1 进程名 秒数 … /watch4 进程名 秒数 /log 文件名";
+
+struct unusable_case {
+    const wchar_t* arguments;
+    const wchar_t* named;  // the argument the box names
+};
+
+const unusable_case unusable_cases[] = {
+    {L"/log w.log /watch5 x 10", L"/watch5"},
+    {L"/log w.log /watch1 x", L"/watch1"},
+    {L"/watch1 x /log w.log", L"/watch1"},
+    {L"/log w.log /watch1 a 1 /WATCH1 b 2", L"/WATCH1"},
+    {L"/watch1 x.exe 10 /log \"no such folder\\w.log\"", L"no such folder\\w.log"},
+};
+
+TEST(StartupSwitches, ACommandLineThatCannotBeUsedGetsOneBoxAndNothingStarts) {
+    for (const unusable_case& c : unusable_cases) {
+        SCOPED_TRACE(c.arguments);
+        temp_folder temp;
+        lay_out_server_root(temp.root());
+        write_file(temp.root() / L"StartServer1.bat", "@echo off\r\n");
+        const auto before = files_below(temp.root());
+
+        tool_process tool(temp.root() / L"ConanDeploy.exe", temp.root(), c.arguments);
+        const auto box = expect_startup_box(tool, L"命令行参数无效,请检查: " + std::wstring(c.named) + usage);
+        ASSERT_TRUE(box.has_value());
+        ASSERT_TRUE(press_ok(*box));
+        const HWND window = tool.wait_for_shown_window();
+        ASSERT_NE(window, nullptr);
+        for (control button : {control::启动监控1, control::启动监控2, control::启动监控3, control::启动监控4})
+            EXPECT_EQ(window_text(find_control(window, button)), L"启动监控");
+        EXPECT_EQ(list_lines(find_control(window, control::日志框)).size(), 2u);
+        EXPECT_FALSE(tool.open_message_box().has_value());
+        EXPECT_EQ(files_below(temp.root()), before) << "no log file";
+    }
+}
+
+TEST(StartupSwitches, WithoutTheServerExecutableItsBoxTheCloseAndNothingStarted) {
+    temp_folder temp;
+    lay_out_server_root(temp.root(), false);
+    write_file(temp.root() / L"StartServer1.bat", "@echo off\r\necho ran>> ran1.txt\r\n");
+    const auto before = files_below(temp.root());
+    tool_process tool(temp.root() / L"ConanDeploy.exe", temp.root(), L"/watch1 absent.exe 0.2 /log w.log");
+    const auto box = expect_startup_box(tool, missing_notice);
+    ASSERT_TRUE(box.has_value());
+    ASSERT_TRUE(press_ok(*box));
+    EXPECT_EQ(exit_code_without_more_boxes(tool), std::optional<DWORD>(0));
+    EXPECT_EQ(files_below(temp.root()), before) << "no log file, no batch file run";
+}
+
+// A second copy in the same folder only brings the first one's window back; a copy
+// in another folder is a tool of its own.
+TEST(StartupOneCopy, ASecondCopyInTheSameFolderBringsTheFirstToTheFront) {
+    temp_folder temp;
+    lay_out_server_root(temp.root());
+    tool_process first(temp.root() / L"ConanDeploy.exe", temp.root());
+    const HWND window = start_past_startup_box(first);
+    ASSERT_NE(window, nullptr);
+
+    temp_folder elsewhere(L"other server");
+    lay_out_server_root(elsewhere.root());
+    tool_process other(elsewhere.root() / L"ConanDeploy.exe", elsewhere.root());
+    ASSERT_NE(start_past_startup_box(other), nullptr) << "a copy in another folder starts as usual";
+
+    const auto before = files_below(temp.root());
+    for (const wchar_t* arguments : {L"", L"/watch1 absent.exe 1 /log w.log"}) {
+        SCOPED_TRACE(arguments);
+        ShowWindow(window, SW_MINIMIZE);
+        ASSERT_TRUE(wait_until([&] { return IsIconic(window) != FALSE; }));
+        tool_process second(temp.root() / L"ConanDeploy.exe", temp.root(), arguments);
+        EXPECT_EQ(exit_code_without_more_boxes(second), std::optional<DWORD>(0));
+        EXPECT_TRUE(wait_until([&] { return !IsIconic(window) && GetForegroundWindow() == window; }))
+            << "the first copy's window is restored and in front";
+        EXPECT_EQ(files_below(temp.root()), before) << "the second copy wrote nothing";
+    }
+    EXPECT_EQ(window_text(find_control(window, control::启动监控1)), L"启动监控");
+}
+
 }  // namespace
 }  // namespace e2e

@@ -2,6 +2,8 @@
 // stand-in server that the tests start and kill, and batch files that really run.
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include "driver.h"
 
 namespace e2e {
@@ -57,6 +59,13 @@ struct running_tool {
         log = window ? find_control(window, control::日志框) : nullptr;
         return window != nullptr;
     }
+    // With switches there is no start-up box: the window shows at once.
+    bool start_with(std::wstring_view arguments) {
+        tool.emplace(folder.root() / L"ConanDeploy.exe", folder.root(), arguments);
+        window = tool->wait_for_shown_window();
+        log = window ? find_control(window, control::日志框) : nullptr;
+        return window != nullptr;
+    }
     HWND operator[](control name) const { return find_control(window, name); }
 };
 
@@ -80,17 +89,46 @@ struct start_server_case {
     bool with_batch;
 };
 
+// Folder names that cmd's parser would take apart: the batch file must run, from
+// the tool's folder, whatever the folder is called.
+const std::wstring unusual_folders[] = {L"my server & co (1) ^x", L"a%OS%b !x! %PATH% (2)"};
+
 const start_server_case start_server_cases[] = {
     {"the batch runs in the tool's folder", L"server", true},
-    {"a folder with a blank, &, ^ and parentheses", L"my server & co (1) ^x", true},
+    {"a folder with a blank, &, ^ and parentheses", unusual_folders[0], true},
+    {"a folder with % pairs and !", unusual_folders[1], true},
     {"no StartServer.bat", L"server", false},
 };
+
+// A batch file that notes where it runs: each run adds its current directory to
+// cd.txt and its own folder (%~dp0) to dp0.txt.
+const std::initializer_list<const char*> noting_where_it_runs = {"cd >> cd.txt", "echo \"%~dp0\">> dp0.txt"};
+
+// Each of the runs noted the tool's folder. Wine's cmd expands %NAME% pairs again
+// inside what %~dp0 gives, which Windows' cmd does not: for a folder with % in its
+// name only the current directory is checked here.
+void expect_runs_in_tool_folder(const path& folder, std::size_t runs) {
+    const std::string name = ascii(folder.filename().wstring());
+    for (const wchar_t* noted : {L"cd.txt", L"dp0.txt"}) {
+        if (std::wstring_view(noted) == L"dp0.txt" && name.find('%') != std::string::npos) continue;
+        std::string lines;
+        std::size_t count = 0;
+        EXPECT_TRUE(wait_until([&] {
+            lines = read_file(folder / noted);
+            return (count = static_cast<std::size_t>(std::count(lines.begin(), lines.end(), '\n'))) >= runs;
+        })) << "fewer runs than " << runs << ": " << lines;
+        std::size_t found = 0;
+        for (std::size_t at = lines.find(name); at != std::string::npos; at = lines.find(name, at + 1)) ++found;
+        EXPECT_GE(found, count) << "a run elsewhere: " << lines;
+    }
+}
 
 TEST(Watchdog, StartServerRunsTheBatchFile) {
     for (const start_server_case& c : start_server_cases) {
         SCOPED_TRACE(c.what);
         running_tool t(c.folder);
-        if (c.with_batch) write_batch(t.folder.root() / L"StartServer.bat", {"cd >> started.txt"});
+        if (c.with_batch)
+            write_batch(t.folder.root() / L"StartServer.bat", noting_where_it_runs);
         ASSERT_TRUE(t.start());
         for (int press = 1; press <= 2; ++press) {
             click(t[control::按钮2]);
@@ -106,15 +144,25 @@ TEST(Watchdog, StartServerRunsTheBatchFile) {
             EXPECT_TRUE(starts_with(last_line(t.log), L"启动服务器成功! "));
         }
         if (!c.with_batch) continue;
-        // Each press ran the batch once, with the tool's folder as its current directory.
-        const path started = t.folder.root() / L"started.txt";
-        std::string lines;
-        EXPECT_TRUE(wait_until([&] {
-            lines = read_file(started);
-            return std::count(lines.begin(), lines.end(), '\n') == 2;
-        })) << lines;
-        std::wstring folder = t.folder.root().wstring();
-        EXPECT_NE(lines.find(ascii(folder.substr(folder.rfind(L'\\') + 1))), std::string::npos) << lines;
+        // Each press ran the batch once, in the tool's folder.
+        expect_runs_in_tool_folder(t.folder.root(), 2);
+    }
+}
+
+TEST(Watchdog, ASlotRestartsFromAFolderOfAnyName) {
+    for (const std::wstring& folder : unusual_folders) {
+        SCOPED_TRACE(ascii(folder));
+        running_tool t(folder);
+        write_batch(t.folder.root() / L"StartServer1.bat", noting_where_it_runs);
+        ASSERT_TRUE(t.start());
+        set_text(t[control::进程列表1], L"absent.exe");
+        set_text(t[control::检测间隔1], L"1");
+        click(t[control::启动监控1]);
+        expect_runs_in_tool_folder(t.folder.root(), 1);
+        click(t[control::启动监控1]);
+        ASSERT_TRUE(wait_until([&] { return starts_with(last_line(t.log), L"进程一停止监控成功! "); }));
+        for (const std::wstring& line : list_lines(t.log))
+            EXPECT_FALSE(starts_with(line, L"进程一重新启动失败")) << "the restart ran";
     }
 }
 
@@ -264,6 +312,72 @@ TEST(Watchdog, RefusedStartsSayWhyAndLeaveTheSlotStopped) {
         EXPECT_TRUE(IsWindowEnabled(t[c.interval]));
         EXPECT_EQ(list_lines(t.log).size(), 2u);
     }
+}
+
+// The file a /log switch names: UTF-8 with its mark and CR LF, the window's lines.
+std::string utf8(const std::wstring& text) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size, nullptr, nullptr);
+    return bytes;
+}
+
+std::string log_file_of(const std::vector<std::wstring>& lines) {
+    std::string file = "\xEF\xBB\xBF";
+    for (const std::wstring& line : lines) file += utf8(line) + "\r\n";
+    return file;
+}
+
+TEST(WatchdogSwitches, SlotsAndALogFileFromTheCommandLine) {
+    running_tool t;
+    const watched_server stand_in(t, L"StartServer1.bat");
+    write_batch(t.folder.root() / L"StartServer3.bat", {"echo ran>> ran3.txt"});
+    ASSERT_TRUE(t.start_with(L"-LOG \"watch log.txt\" /Watch3 absent.exe 60 /watch1 " + stand_in.name + L" 1"));
+    ASSERT_TRUE(wait_for_lines(t.log, 4));
+    EXPECT_FALSE(t.tool->open_message_box().has_value()) << "no notice box";
+    for (const auto& [list, interval, button, name, seconds] :
+         {std::tuple{control::进程列表1, control::检测间隔1, control::启动监控1, stand_in.name, L"1"},
+          std::tuple{control::进程列表3, control::检测间隔3, control::启动监控3, std::wstring(L"absent.exe"), L"60"}}) {
+        EXPECT_EQ(window_text(t[button]), L"停止监控");
+        EXPECT_EQ(window_text(t[list]), name);
+        EXPECT_EQ(window_text(t[interval]), seconds);
+        EXPECT_FALSE(IsWindowEnabled(t[list]));
+        EXPECT_FALSE(IsWindowEnabled(t[interval]));
+    }
+    auto lines = list_lines(t.log);
+    EXPECT_TRUE(starts_with(lines[2], L"进程一启动监控成功! ")) << "slots start in slot order";
+    EXPECT_TRUE(starts_with(lines[3], L"进程三启动监控成功! "));
+    const path log_file = t.folder.root() / L"watch log.txt";
+    EXPECT_EQ(read_file(log_file), log_file_of({lines[2], lines[3]}));
+
+    end_process(stand_in.first_run.id());
+    ASSERT_TRUE(wait_for_lines(t.log, 5));
+    EXPECT_TRUE(starts_with(last_line(t.log), L"检测到进程一服务端崩溃,重新启动! "));
+    EXPECT_TRUE(wait_until([&] { return !processes_named(stand_in.name).empty(); })) << "restarted";
+    lines = list_lines(t.log);
+    EXPECT_TRUE(wait_until([&] { return read_file(log_file) == log_file_of({lines[2], lines[3], lines[4]}); }))
+        << read_file(log_file);
+}
+
+TEST(WatchdogSwitches, ASlotThatCannotStartGetsItsBoxWhileTheOtherWatches) {
+    running_tool t;
+    const watched_server stand_in(t, L"StartServer1.bat");
+    t.tool.emplace(t.folder.root() / L"ConanDeploy.exe", t.folder.root(), L"/watch2 other.exe 10 /watch1 " + stand_in.name + L" 1");
+    const auto box = t.tool->wait_for_message_box();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text, L"未找到StartServer2.bat启动文件，无法启动进程监控,请检查!");
+    t.window = t.tool->main_window();
+    t.log = find_control(t.window, control::日志框);
+    ASSERT_TRUE(wait_for_lines(t.log, 3));
+
+    end_process(stand_in.first_run.id());  // while the box waits for the operator
+    ASSERT_TRUE(wait_for_lines(t.log, 4));
+    EXPECT_TRUE(starts_with(last_line(t.log), L"检测到进程一服务端崩溃,重新启动! "));
+    EXPECT_TRUE(wait_until([&] { return !processes_named(stand_in.name).empty(); })) << "restarted";
+    EXPECT_TRUE(IsWindow(box->handle));
+    EXPECT_TRUE(press_ok(*box));
+    EXPECT_EQ(window_text(t[control::启动监控1]), L"停止监控");
+    EXPECT_EQ(window_text(t[control::启动监控2]), L"启动监控");
 }
 
 }  // namespace
