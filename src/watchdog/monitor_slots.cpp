@@ -1,22 +1,37 @@
 // The four monitor slots. A slot's state is its controls: the button caption,
-// the two lists' enabled state and the timer's period. Starting refuses what
-// would run a slot that never checks or restarts without end; stopping always
-// works.
+// the two lists' enabled state and the timer's period; and beside them what its
+// last restart started, so that it never starts a second server while that one
+// runs. Starting refuses what would run a slot that never checks or restarts
+// without end; stopping always works.
+#include <array>
 #include <string>
 
 #include "app/controls.h"
 #include "app/log.h"
 #include "app/shell.h"
 #include "watchdog/interval.h"
+#include "watchdog/tick_step.h"
 #include "watchdog/watchdog.h"
 
 namespace {
+
+// Whether the slot has said that it holds back a restart, since it last changed.
+std::array<bool, slot_table.size()> held_back_said{};
+
+bool& held_back_said_of(const slot& s) { return held_back_said[static_cast<std::size_t>(&s - slot_table.data())]; }
+
+// A slot that starts or stops forgets what it started, and starts afresh.
+void forget_restarts(const slot& s) {
+    forget_slot_program(s);
+    held_back_said_of(s) = false;
+}
 
 void start_monitor(const slot& s) {
     if (!file_exists(path_beside_tool(s.batch_file))) return show_message(s.missing_batch_message);
     if (read_text(s.process_list).empty()) return show_message(no_name_message);
     const std::optional<std::int32_t> period = usable_period(read_text(s.interval_list));
     if (!period) return show_message(bad_interval_message);
+    forget_restarts(s);
     append_log_line(s.start_line);
     write_caption(s.button, caption_running);
     set_disabled(s.process_list, true);
@@ -25,6 +40,7 @@ void start_monitor(const slot& s) {
 }
 
 void stop_monitor(const slot& s) {
+    forget_restarts(s);
     append_log_line(s.stop_line);
     write_caption(s.button, caption_stopped);
     set_disabled(s.process_list, false);
@@ -44,9 +60,24 @@ void toggle_monitor(const slot& s) {
 // A snapshot that fails tells nothing: the next tick asks again.
 void monitor_tick(const slot& s) {
     const std::optional<bool> running = is_process_running(read_text(s.process_list), false);
-    if (!running || *running) return;
-    append_log_line(s.crash_line);
-    if (!run_program(s.batch_file)) append_log_line(s.restart_failed_line);
+    if (!running) return;
+    bool& said = held_back_said_of(s);
+    const std::optional<bool> last_restart_running = *running ? std::nullopt : slot_program_running(s);
+    switch (next_tick_step(*running, last_restart_running, said)) {
+        case tick_step::none:
+            said = false;
+            return;
+        case tick_step::say_held_back:
+            said = true;
+            return append_log_line(s.held_back_line);
+        case tick_step::stay_held_back:
+            return;
+        case tick_step::restart:
+            said = false;
+            append_log_line(s.crash_line);
+            if (!run_slot_program(s)) append_log_line(s.restart_failed_line);
+            return;
+    }
 }
 
 // Every list gets the current names, one item per process, and keeps its text.

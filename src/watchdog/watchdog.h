@@ -24,6 +24,18 @@ void monitor_tick_of() { monitor_tick(slot_table[row]); }
 // started.
 bool run_program(std::string_view batch_file);
 
+// A slot's restart: runs the batch file as run_program does, and remembers every
+// process it starts, whatever ends in between, in place of what the slot's last
+// restart started. The record holds no process: the servers outlive the tool.
+bool run_slot_program(const slot& s);
+
+// Whether a process that the slot's last restart started still runs; nothing when
+// the slot remembers none. Once all of them have ended the slot forgets them.
+std::optional<bool> slot_program_running(const slot& s);
+
+// The slot stops remembering what its last restart started.
+void forget_slot_program(const slot& s);
+
 // Whether a process of the name runs now; nothing when the snapshot fails.
 std::optional<bool> is_process_running(std::string_view name, bool case_sensitive);
 

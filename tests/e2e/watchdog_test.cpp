@@ -243,6 +243,37 @@ TEST(Watchdog, AShortIntervalRestartsACrashedServerOnce) {
     }
 }
 
+// A batch file that starts the server under a name the slot does not watch (a
+// typo, say): the slot starts it once and then holds back, however many ticks
+// miss the name; a real crash of that server is restarted as ever.
+TEST(Watchdog, ASlotStartsNoSecondServerWhileItsLastRestartRuns) {
+    running_tool t;
+    const std::wstring watched = unique_server_name();  // never runs
+    const std::wstring started = unique_server_name();
+    const processes_ended_at_exit cleanup{started};
+    copy_stand_in_server(t.folder.root(), started);
+    write_batch(t.folder.root() / L"StartServer1.bat", {("start \"\" \"" + ascii(started) + "\"").c_str()});
+    ASSERT_TRUE(t.start());
+    set_text(t[control::进程列表1], watched);
+    set_text(t[control::检测间隔1], L"0.2");
+    click(t[control::启动监控1]);
+
+    const std::wstring held_back = L"进程一未重复启动: StartServer1.bat上次启动的程序仍在运行,请检查进程名称! ";
+    for (std::size_t crash = 1; crash <= 2; ++crash) {
+        SCOPED_TRACE(crash);
+        const std::size_t lines = 3 + 2 * crash;
+        ASSERT_TRUE(wait_for_lines(t.log, lines));
+        ASSERT_TRUE(wait_until([&] { return processes_named(started).size() == 1; }));
+        Sleep(1500);  // seven more ticks
+        const auto log = list_lines(t.log);
+        EXPECT_EQ(log.size(), lines) << "further ticks stay silent";
+        EXPECT_TRUE(starts_with(log[lines - 2], L"检测到进程一服务端崩溃,重新启动! "));
+        EXPECT_TRUE(starts_with(log[lines - 1], held_back)) << "said once, with its time stamp";
+        EXPECT_EQ(processes_named(started).size(), 1u) << "one server";
+        for (DWORD id : processes_named(started)) end_process(id);  // it really dies: the next tick restarts it
+    }
+}
+
 TEST(Watchdog, SlotKeepsWatchingWhileABoxIsOpenAndStopsWithoutItsBatch) {
     running_tool t;
     write_batch(t.folder.root() / L"StartServer3.bat", {"echo ran>> ran3.txt"});
