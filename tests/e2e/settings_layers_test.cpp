@@ -4,6 +4,7 @@
 
 #include "../unit/utf16_file.h"
 #include "driver.h"
+#include "replaced.h"
 
 namespace e2e {
 namespace {
@@ -73,13 +74,6 @@ struct server_folder {
 std::map<path, std::string> merged(std::map<path, std::string> files, const std::map<path, std::string>& more) {
     files.insert(more.begin(), more.end());
     return files;
-}
-
-std::string replaced(std::string text, std::string_view old_part, std::string_view new_part) {
-    const size_t at = text.find(old_part);
-    EXPECT_NE(at, std::string::npos) << old_part;
-    if (at != std::string::npos) text.replace(at, old_part.size(), new_part);
-    return text;
 }
 
 const std::wstring deployed_line = L"服务器部署完毕! ";

@@ -7,6 +7,7 @@
 
 #include "../unit/utf16_file.h"  // as the game saves a file that holds Chinese text
 #include "driver.h"
+#include "replaced.h"
 
 namespace e2e {
 namespace {
@@ -61,13 +62,6 @@ std::map<path, std::string> server_files(const path& root) {
     for (auto& [name, contents] : files)
         if (name.extension() == L".exe") contents = "<program>";
     return files;
-}
-
-std::string replaced(std::string text, std::string_view old_part, std::string_view new_part) {
-    const size_t at = text.find(old_part);
-    EXPECT_NE(at, std::string::npos) << old_part;
-    if (at != std::string::npos) text.replace(at, old_part.size(), new_part);
-    return text;
 }
 
 struct load_case {
