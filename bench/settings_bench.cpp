@@ -3,8 +3,9 @@
 // server that has run writes them, Engine.ini in UTF-16), by the tool's own
 // load_settings and deploy_settings, and by the platform's profile calls doing
 // the same reads and writes: each setting read from its highest place that holds
-// it, a changed one written to its home and to each higher place holding it. The window's controls are stood in for by a table,
-// so the figures are the file work alone. Run under Wine or on Windows.
+// it, a changed one written to its home and to each higher place holding it. The
+// window's controls are stood in for by a table, so the figures are the file work
+// alone. Run under Wine or on Windows.
 #include <windows.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "../tests/unit/utf16_file.h"
 #include "bench_report.h"
 
 #include "app/controls.h"
@@ -66,14 +68,6 @@ std::string base_engine_ini() {
     return file;
 }
 
-// The bytes of a UTF-16LE file with its mark, as the game saves one that holds
-// Chinese text.
-std::string utf16_file(const std::wstring& text) {
-    std::string bytes = "\xFF\xFE";
-    for (wchar_t unit : text) bytes += {static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
-    return bytes;
-}
-
 // Saved files of the sizes a server that has run for a while keeps: a few hundred
 // lines of the game's own keys around the ones the tool reads.
 std::string saved_server_settings_ini() {
@@ -93,7 +87,7 @@ std::string saved_engine_ini() {
     for (int key = 0; key < 120; ++key) file += L"Paths=../../../ConanSandbox/Content/Mods/Dir" + std::to_wstring(key) + L"\r\n";
     file += L"\r\n[URL]\r\nPort=7777\r\n\r\n[OnlineSubsystemSteam]\r\nGameServerQueryPort=27015\r\n\r\n"
             L"[OnlineSubsystem]\r\nServerName=\u670D\u52A1\u5668\r\n";
-    return utf16_file(file);
+    return utf16_file(std::u16string(file.begin(), file.end()));  // as the game saves one that holds Chinese
 }
 
 const std::string saved_folder = saved_folder_path("");
@@ -127,7 +121,7 @@ void lay_out(const fs::path& base) {
 }
 
 std::string place_file(const std::wstring& folder, const place& at) {
-    return narrow(folder) + (at.file.in_saved_folder ? saved_folder : "") + std::string(at.file.path);
+    return narrow(folder) + layer_file_path(at.file, saved_folder);
 }
 
 // Whether the platform finds the key at the place, and its value: a default that

@@ -1,12 +1,14 @@
 #include "app/command_line.h"
 
+#include "app/ascii_case.h"
+
 namespace {
 
 // "log", "watch" followed by digits, or nothing: the switch's word in lower case.
 std::optional<std::wstring> switch_word(const std::wstring& argument) {
     if (argument.size() < 2 || (argument[0] != L'/' && argument[0] != L'-')) return std::nullopt;
     std::wstring word;
-    for (wchar_t c : argument.substr(1)) word += c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+    for (wchar_t c : argument.substr(1)) word += ascii_lower(c);
     if (word == L"log") return word;
     const std::wstring_view watch = L"watch";
     if (word.size() > watch.size() && word.starts_with(watch) &&

@@ -1,12 +1,12 @@
 #include "settings/launch_switches.h"
 
+#include "app/ascii_case.h"
 #include "settings/settings_map.h"
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool ends_value(char c) { return is_blank(c) || c == '"'; }
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool starts_with_folded(std::string_view text, std::string_view start) {
     if (text.size() < start.size()) return false;

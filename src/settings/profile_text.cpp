@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ascii_case.h"
 #include "app/text_encodings.h"
 
 namespace {
@@ -27,9 +28,6 @@ bool is_blank(Unit u) { return u == ' ' || u == '\t'; }
 
 template <class Unit>
 bool is_line_break(Unit u) { return u == '\r' || u == '\n'; }
-
-template <class Unit>
-Unit ascii_lower(Unit u) { return u >= 'A' && u <= 'Z' ? static_cast<Unit>(u - 'A' + 'a') : u; }
 
 template <class Unit>
 bool same_name(units_view<Unit> name, std::string_view wanted) {

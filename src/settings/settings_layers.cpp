@@ -7,16 +7,12 @@
 
 namespace {
 
-std::string path_of(const config_file& file, std::string_view saved_folder) {
-    return file.in_saved_folder ? std::string(saved_folder) + std::string(file.path) : std::string(file.path);
-}
-
 std::size_t index_of(std::span<const layer_file> files, const std::string& path) {
     return static_cast<std::size_t>(std::ranges::find(files, path, &layer_file::path) - files.begin());
 }
 
 std::size_t index_of(std::span<const layer_file> files, const place& at, std::string_view saved_folder) {
-    return index_of(files, path_of(at.file, saved_folder));
+    return index_of(files, layer_file_path(at.file, saved_folder));
 }
 
 struct held_value {
@@ -27,7 +23,7 @@ struct held_value {
 // The value of the highest place whose file could be read and holds the key.
 std::optional<held_value> highest_held(const setting& row, const file_lookup& bytes_of, std::string_view saved_folder) {
     for (const place& at : std::views::reverse(row.places)) {
-        const std::optional<std::string>& bytes = bytes_of(path_of(at.file, saved_folder));
+        const std::optional<std::string>& bytes = bytes_of(layer_file_path(at.file, saved_folder));
         if (!bytes) continue;
         if (std::optional<std::string> value = read_profile_value(*bytes, at.section, at.key))
             return held_value{std::move(*value), values_are_utf8(*bytes)};
@@ -36,6 +32,10 @@ std::optional<held_value> highest_held(const setting& row, const file_lookup& by
 }
 
 }  // namespace
+
+std::string layer_file_path(const config_file& file, std::string_view saved_folder) {
+    return file.in_saved_folder ? std::string(saved_folder) + std::string(file.path) : std::string(file.path);
+}
 
 std::string saved_folder_path(std::string_view user_dir) {
     const std::string_view tail = "/Saved/Config/WindowsServer/";
@@ -46,7 +46,7 @@ std::vector<std::string> layer_file_paths(std::string_view saved_folder) {
     std::vector<std::string> paths;
     for (const setting& row : settings_map)
         for (const place& at : row.places)
-            if (std::string path = path_of(at.file, saved_folder); std::ranges::find(paths, path) == paths.end())
+            if (std::string path = layer_file_path(at.file, saved_folder); std::ranges::find(paths, path) == paths.end())
                 paths.push_back(std::move(path));
     return paths;
 }

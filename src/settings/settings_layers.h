@@ -24,6 +24,9 @@ struct layer_file {
 // server's -userdir=NAME puts it under ConanSandbox/NAME.
 std::string saved_folder_path(std::string_view user_dir);
 
+// A file's path relative to the tool's folder.
+std::string layer_file_path(const config_file& file, std::string_view saved_folder);
+
 // Every file that a place of the map names, each once, in the order in which the
 // map first names it.
 std::vector<std::string> layer_file_paths(std::string_view saved_folder);

@@ -18,7 +18,7 @@ namespace {
 // Whether the slot has said that it holds back a restart, since it last changed.
 std::array<bool, slot_table.size()> held_back_said{};
 
-bool& held_back_said_of(const slot& s) { return held_back_said[static_cast<std::size_t>(&s - slot_table.data())]; }
+bool& held_back_said_of(const slot& s) { return held_back_said[slot_index(s)]; }
 
 // A slot that starts or stops forgets what it started, and starts afresh.
 void forget_restarts(const slot& s) {

@@ -1,13 +1,15 @@
 #include "watchdog/process_name.h"
 
+#include "app/ascii_case.h"
+
 std::string to_lower_case(std::string_view text) {
     std::string lowered(text);
     for (std::size_t i = 0; i < lowered.size(); ++i) {
         const auto byte = static_cast<unsigned char>(lowered[i]);
         if (byte >= 0x80)
             ++i;  // a double-byte character: its second byte is no letter
-        else if (byte >= 'A' && byte <= 'Z')
-            lowered[i] = static_cast<char>(byte + 0x20);
+        else
+            lowered[i] = ascii_lower(lowered[i]);
     }
     return lowered;
 }

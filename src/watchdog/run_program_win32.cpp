@@ -16,8 +16,6 @@ namespace {
 
 std::array<HANDLE, slot_table.size()> slot_jobs{};  // null while a slot remembers nothing
 
-std::size_t index_of(const slot& s) { return static_cast<std::size_t>(&s - slot_table.data()); }
-
 // Through the system's cmd.exe, named relative to the tool's folder, which is the
 // new process's current directory: no character of the folder's path passes
 // through cmd's parser, which would expand a %NAME% pair in it, and cmd does not
@@ -67,14 +65,14 @@ bool run_slot_program(const slot& s) {
     const HANDLE job = CreateJobObjectW(nullptr, nullptr);
     const bool started = start_batch_file(s.batch_file, job);
     if (started)
-        slot_jobs[index_of(s)] = job;
+        slot_jobs[slot_index(s)] = job;
     else if (job)
         CloseHandle(job);
     return started;
 }
 
 std::optional<bool> slot_program_running(const slot& s) {
-    const HANDLE job = slot_jobs[index_of(s)];
+    const HANDLE job = slot_jobs[slot_index(s)];
     if (!job) return std::nullopt;
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
     if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting, nullptr))
@@ -85,7 +83,7 @@ std::optional<bool> slot_program_running(const slot& s) {
 }
 
 void forget_slot_program(const slot& s) {
-    HANDLE& job = slot_jobs[index_of(s)];
+    HANDLE& job = slot_jobs[slot_index(s)];
     if (job) CloseHandle(job);
     job = nullptr;
 }

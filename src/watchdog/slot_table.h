@@ -37,6 +37,9 @@ inline constexpr std::array slot_table{
          "未找到StartServer4.bat启动文件，无法启动进程监控,请检查!"},
 };
 
+// The slot's row in the table, for what is kept per slot beside its controls.
+constexpr std::size_t slot_index(const slot& s) { return static_cast<std::size_t>(&s - slot_table.data()); }
+
 inline constexpr std::string_view caption_stopped = "启动监控", caption_running = "停止监控";
 inline constexpr std::string_view no_name_message = "请先选择或输入要监控的进程名称!";
 inline constexpr std::string_view bad_interval_message = "检测间隔无效,请选择或输入大于0的秒数!";

@@ -281,4 +281,27 @@ void press_key(HWND main_window, WPARAM virtual_key) {
     PostMessageW(target, WM_KEYUP, virtual_key, 1 | (scan << 16) | (3u << 30));
 }
 
+running_tool::running_tool(std::wstring_view folder_name) : folder(folder_name) { lay_out_server_root(folder.root()); }
+
+bool running_tool::shown(HWND main_window) {
+    window = main_window;
+    log = window ? find_control(window, control::日志框) : nullptr;
+    return window != nullptr;
+}
+
+bool running_tool::start() {
+    tool.emplace(folder.root() / L"ConanDeploy.exe", folder.root());
+    return shown(start_past_startup_box(*tool));
+}
+
+bool running_tool::start_with(std::wstring_view arguments) {
+    tool.emplace(folder.root() / L"ConanDeploy.exe", folder.root(), arguments);
+    return shown(tool->wait_for_shown_window());
+}
+
+std::wstring last_line(HWND log) {
+    const auto lines = list_lines(log);
+    return lines.empty() ? L"" : lines.back();
+}
+
 }  // namespace e2e

@@ -119,6 +119,27 @@ std::vector<DWORD> processes_named(std::wstring_view name);
 // Ends a process that a test caused to start (by a batch file the tool ran), by its ID.
 void end_process(DWORD id);
 
+// A server folder with the tool in it (and the stand-in server), and the tool once
+// started there.
+struct running_tool {
+    temp_folder folder;
+    std::optional<tool_process> tool;
+    HWND window = nullptr;
+    HWND log = nullptr;
+
+    explicit running_tool(std::wstring_view folder_name = L"server");
+    bool start();  // answers the start-up box; false when no window shows
+    // With switches there is no start-up box: the window shows at once.
+    bool start_with(std::wstring_view arguments);
+    HWND operator[](control name) const { return find_control(window, name); }
+
+private:
+    bool shown(HWND main_window);
+};
+
+// The log's last line; empty when it has none.
+std::wstring last_line(HWND log);
+
 // A key press posted to the control that has the focus, as the keyboard delivers it.
 void press_key(HWND main_window, WPARAM virtual_key);
 

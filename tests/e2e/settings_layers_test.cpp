@@ -36,26 +36,16 @@ std::map<path, std::string> saved_files(const path& folder) {
     };
 }
 
-struct server_folder {
-    temp_folder folder;
-    std::optional<tool_process> tool;
-    HWND window = nullptr;
-
+// The tool in a server folder that holds the files.
+struct server_folder : running_tool {
     explicit server_folder(const std::map<path, std::string>& files) {
-        lay_out_server_root(folder.root());
         for (const auto& [name, contents] : files) write_file(folder.root() / name, contents);
     }
-    bool start() {
-        tool.emplace(folder.root() / L"ConanDeploy.exe", folder.root());
-        window = start_past_startup_box(*tool);
-        return window != nullptr;
-    }
-    HWND operator[](control name) const { return find_control(window, name); }
     std::map<path, std::string> files() const { return files_below(folder.root()); }
     path operator/(const path& name) const { return folder.root() / name; }
     // Presses 部署; the box it shows, if any, is answered and its text returned.
     std::optional<std::wstring> deploy() {
-        const size_t lines = list_lines((*this)[control::日志框]).size();
+        const size_t lines = list_lines(log).size();
         click((*this)[control::按钮1]);
         std::optional<std::wstring> text;
         wait_until([&] {
@@ -64,11 +54,10 @@ struct server_folder {
                 press_ok(*box);
                 return true;
             }
-            return list_lines((*this)[control::日志框]).size() > lines;
+            return list_lines(log).size() > lines;
         });
         return text;
     }
-    std::wstring last_line() const { return list_lines((*this)[control::日志框]).back(); }
 };
 
 std::map<path, std::string> merged(std::map<path, std::string> files, const std::map<path, std::string>& more) {
@@ -89,13 +78,13 @@ TEST(SettingsLayers, SavedFilesAreShownAndWrittenWhereTheyHoldTheKey) {
 
     const auto before = s.files();
     EXPECT_EQ(s.deploy(), std::nullopt);
-    EXPECT_TRUE(s.last_line().starts_with(deployed_line));
+    EXPECT_TRUE(last_line(s.log).starts_with(deployed_line));
     EXPECT_EQ(s.files(), before) << "a deploy without edits changed a byte";
 
     set_text(s[control::管理员密码输入框], L"new pass");
     set_text(s[control::人数上限下拉框], L"40");
     EXPECT_EQ(s.deploy(), std::nullopt);
-    EXPECT_TRUE(s.last_line().starts_with(deployed_line));
+    EXPECT_TRUE(last_line(s.log).starts_with(deployed_line));
     auto after = before;
     after[s / default_settings] = replaced(before.at(s / default_settings), "home pass", "new pass");
     after[s / (saved / L"ServerSettings.ini")] = replaced(before.at(s / (saved / L"ServerSettings.ini")), "saved pass", "new pass");
@@ -140,7 +129,7 @@ TEST(SettingsLayers, ASwitchInStartServerBatThatOverridesASettingIsShownInsteadO
 
     set_text(s[control::服务器端口], L"7779");  // the window now says what the server uses
     EXPECT_EQ(s.deploy(), std::nullopt);
-    EXPECT_TRUE(s.last_line().starts_with(deployed_line));
+    EXPECT_TRUE(last_line(s.log).starts_with(deployed_line));
 }
 
 TEST(SettingsLayers, UserDirInStartServerBatMovesTheSavedFolder) {

@@ -37,37 +37,7 @@ struct processes_ended_at_exit {
     }
 };
 
-std::wstring last_line(HWND log) {
-    const auto lines = list_lines(log);
-    return lines.empty() ? L"" : lines.back();
-}
-
 bool starts_with(const std::wstring& text, const std::wstring& start) { return text.rfind(start, 0) == 0; }
-
-struct running_tool {
-    temp_folder folder;
-    std::optional<tool_process> tool;
-    HWND window = nullptr;
-    HWND log = nullptr;
-
-    explicit running_tool(std::wstring_view folder_name = L"server") : folder(folder_name) {
-        lay_out_server_root(folder.root());
-    }
-    bool start() {
-        tool.emplace(folder.root() / L"ConanDeploy.exe", folder.root());
-        window = start_past_startup_box(*tool);
-        log = window ? find_control(window, control::日志框) : nullptr;
-        return window != nullptr;
-    }
-    // With switches there is no start-up box: the window shows at once.
-    bool start_with(std::wstring_view arguments) {
-        tool.emplace(folder.root() / L"ConanDeploy.exe", folder.root(), arguments);
-        window = tool->wait_for_shown_window();
-        log = window ? find_control(window, control::日志框) : nullptr;
-        return window != nullptr;
-    }
-    HWND operator[](control name) const { return find_control(window, name); }
-};
 
 // A running stand-in server beside the tool, under a name of its own, and the
 // slot's batch file that starts it again; every copy still running ends with it.
