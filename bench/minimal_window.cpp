@@ -9,9 +9,9 @@
 #include <array>
 #include <string_view>
 
-#include "app/control_classes_win32.h"
-#include "app/layout.h"
-#include "app/wide_text_win32.h"
+#include "base/control_classes_win32.h"
+#include "base/layout.h"
+#include "base/wide_text_win32.h"
 
 LRESULT CALLBACK minimal_window_proc(HWND window, UINT message, WPARAM w, LPARAM l) {
     if (message == WM_DESTROY) PostQuitMessage(0);

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "../tests/e2e/driver.h"
-#include "app/wide_text_win32.h"
+#include "base/wide_text_win32.h"
 #include "bench_report.h"
 #include "watchdog/slot_table.h"
 

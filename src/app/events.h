@@ -2,7 +2,7 @@
 // notifications into raise_event calls; nothing else calls a handler.
 #pragma once
 
-#include "app/layout.h"
+#include "base/layout.h"
 
 enum class event { created, clicked, period_elapsed, list_will_drop_down };
 

@@ -5,8 +5,8 @@
 #include <string>
 
 // Claims the folder for this copy, for the rest of its life. When another copy
-// already runs from the same folder (the path compared without regard to letter
-// case), brings its window to the front, restored if minimised, and returns false.
+// already runs from the same folder, reached by this path or by any other name of
+// it, brings its window to the front, restored if minimised, and returns false.
 // The claim is a named mutex: the system drops it when its process ends, however
 // it ends, so a copy that crashed blocks no later start.
 bool claim_server_folder(const std::wstring& run_directory);

@@ -6,13 +6,12 @@
 
 #include <algorithm>
 
-#include "app/control_classes_win32.h"
-#include "app/controls.h"
-#include "app/controls_win32.h"
 #include "app/events.h"
 #include "app/resources/resource_ids.h"
-#include "app/shell.h"
-#include "app/wide_text_win32.h"
+#include "base/control_classes_win32.h"
+#include "base/controls.h"
+#include "base/controls_win32.h"
+#include "base/wide_text_win32.h"
 
 namespace {
 

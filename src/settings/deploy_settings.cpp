@@ -1,20 +1,50 @@
-// Writes the six settings back, into every layer the server reads them from. A
-// setting is written only when the control's text differs from what the server's
-// value loads as, so an unchanged setting keeps its bytes (quotes, blanks,
-// characters the window cannot show). All changes to one file go into one
-// replacement of it; a file that cannot take them all is left whole and named in
-// the failure box, and the other files are still written. When every file was
-// written but a switch in the server's batch file overrides a setting, a box says
-// so instead of the success line.
+// Writes the settings the operator changed back, into every layer the server reads
+// them from. A setting is written only when the control's text differs from what
+// the window last loaded or deployed for it, so an untouched setting keeps its
+// bytes (quotes, blanks, characters the window cannot show) and a change an admin
+// made in game meanwhile stands. All changes to one file go into one replacement
+// of it; a file that cannot take them all is left whole and named in the failure
+// box, and the other files are still written. Then the window shows what the
+// files hold, but for a change that could not be written, which stays to be
+// deployed again. When every file was written but a switch in the server's batch
+// file overrides a setting, a box says so instead of the success line.
+#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "app/controls.h"
-#include "app/log.h"
+#include "base/controls.h"
+#include "base/log.h"
 #include "settings/launch_switches.h"
+#include "settings/loaded_texts.h"
 #include "settings/profile_file.h"
 #include "settings/settings.h"
 #include "settings/settings_layers.h"
+
+namespace {
+
+// Whether a place of the setting lies in one of the files.
+bool has_place_in(const setting& row, const std::vector<std::string>& paths, std::string_view saved_folder) {
+    return std::ranges::any_of(row.places, [&](const place& at) {
+        return std::ranges::find(paths, layer_file_path(at.file, saved_folder)) != paths.end();
+    });
+}
+
+// The window after a deploy: each setting as the files now hold it, but for one
+// the operator changed whose files could not all be written.
+void show_deployed(std::span<const layer_file> files, std::span<const std::string> texts,
+                   const std::vector<std::string>& failed, std::string_view saved_folder) {
+    const file_lookup bytes_of = [&](const std::string& path) -> const std::optional<std::string>& {
+        return std::ranges::find(files, path, &layer_file::path)->bytes;
+    };
+    for (std::size_t row = 0; row < settings_map.size(); ++row) {
+        const setting& s = settings_map[row];
+        if (texts[row] != loaded_texts()[row] && has_place_in(s, failed, saved_folder)) continue;
+        loaded_texts()[row] = loaded_text(s, bytes_of, saved_folder);
+        write_text(s.source, loaded_texts()[row]);
+    }
+}
+
+}  // namespace
 
 void deploy_settings() {
     // Read at every press, so that an edit of the batch file counts at once.
@@ -25,16 +55,22 @@ void deploy_settings() {
     std::vector<std::string> texts;
     for (const setting& row : settings_map) texts.push_back(read_text(row.source));
     std::vector<layer_file> files = as_read;
-    const std::vector<bool> cannot = deploy_to_files(files, texts, saved_folder);
+    const std::vector<bool> cannot = deploy_to_files(files, texts, loaded_texts(), saved_folder);
 
-    std::string failed_files;
+    std::vector<std::string> failed;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const bool changed = files[i].bytes != as_read[i].bytes;
-        if (cannot[i] || (changed && !replace_file_bytes(settings_file_path(files[i].path), *files[i].bytes)))
-            failed_files += "\n" + files[i].path;
+        if (cannot[i] || (changed && !replace_file_bytes(settings_file_path(files[i].path), *files[i].bytes))) {
+            failed.push_back(files[i].path);
+            files[i] = as_read[i];  // left as it was
+        }
     }
-    if (!failed_files.empty())
-        return show_message("部署失败,以下配置文件无法写入,请检查:" + failed_files);
+    show_deployed(files, texts, failed, saved_folder);
+    if (!failed.empty()) {
+        std::string message = "部署失败,以下配置文件无法写入,请检查:";
+        for (const std::string& path : failed) message += "\n" + path;
+        return show_message(message);
+    }
     if (const std::string overriding = overriding_switches(batch_file, texts); !overriding.empty())
         return show_message("配置文件已写入,但StartServer.bat中的启动参数会覆盖以下设置,请修改StartServer.bat:" +
                             overriding);

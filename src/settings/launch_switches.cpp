@@ -1,12 +1,14 @@
 #include "settings/launch_switches.h"
 
-#include "app/ascii_case.h"
+#include "base/ascii_case.h"
 #include "settings/settings_map.h"
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool ends_value(char c) { return is_blank(c) || c == '"'; }
+// "set ARGS=-Port=7777" puts a switch right after an equals sign.
+bool may_precede_switch(char c) { return ends_value(c) || c == '='; }
 
 bool starts_with_folded(std::string_view text, std::string_view start) {
     if (text.size() < start.size()) return false;
@@ -25,7 +27,7 @@ bool is_remark(std::string_view line) {
 
 std::optional<launch_switch_use> find_in_line(std::string_view line, std::string_view name) {
     for (std::size_t at = 0; at < line.size(); ++at) {
-        if (at > 0 && !ends_value(line[at - 1])) continue;
+        if (at > 0 && !may_precede_switch(line[at - 1])) continue;
         if (!starts_with_folded(line.substr(at), name)) continue;
         std::size_t begin = at + name.size(), end = begin;
         const bool quoted = begin < line.size() && line[begin] == '"';
@@ -63,6 +65,8 @@ std::string user_dir_of(std::string_view batch_file) {
 
 std::string overriding_switches(std::string_view batch_file, std::span<const std::string> texts) {
     std::string lines;
+    if (const auto user_dir = find_launch_switch(batch_file, "-userdir="); user_dir && user_dir->value.find('%') != std::string::npos)
+        lines += "\n" + user_dir->as_written;
     for (std::size_t row = 0; row < settings_map.size(); ++row) {
         if (settings_map[row].launch_switch.empty()) continue;
         const auto found = find_launch_switch(batch_file, settings_map[row].launch_switch);

@@ -4,10 +4,10 @@
 // The batch file is code page 936 text, like the window's. Lines whose first word
 // is "rem" (any letter case, after blanks and "@") and lines that start with "::"
 // are remarks. A switch's name (ASCII letters in any case) stands at the start of
-// a line or after a blank, a tab or a quote, so "-QueryPort=" is never taken for
-// "-Port="; its value runs to the next blank, tab, quote or line end, and a value
-// that starts with a quote runs to the next quote, without the quotes. Of repeated
-// switches the first counts.
+// a line or after a blank, a tab, a quote or an equals sign (set ARGS=-Port=7777),
+// so "-QueryPort=" is never taken for "-Port="; its value runs to the next blank,
+// tab, quote or line end, and a value that starts with a quote runs to the next
+// quote, without the quotes. Of repeated switches the first counts.
 #pragma once
 
 #include <optional>
@@ -25,7 +25,9 @@ std::optional<launch_switch_use> find_launch_switch(std::string_view batch_file,
 // The value of -userdir=, or the empty text.
 std::string user_dir_of(std::string_view batch_file);
 
-// The switches of the settings map that give the server another value than the
-// control's text (one text for each row of the map, in its order), each on a line
-// of its own as written, in the map's order; empty when none does.
+// The switches that make the window's settings not what the server uses, each on
+// a line of its own as written: a -userdir= that holds a % (the tool cannot tell
+// which Saved folder the server reads), then the switches of the settings map
+// that give the server another value than the control's text (one text for each
+// row of the map, in its order), in the map's order; empty when none does.
 std::string overriding_switches(std::string_view batch_file, std::span<const std::string> texts);

@@ -6,10 +6,16 @@
 
 #include <map>
 
-#include "app/controls.h"
+#include "base/controls.h"
 #include "settings/launch_switches.h"
+#include "settings/loaded_texts.h"
 #include "settings/profile_file.h"
 #include "settings/settings_layers.h"
+
+std::array<std::string, settings_map.size()>& loaded_texts() {
+    static std::array<std::string, settings_map.size()> texts;
+    return texts;
+}
 
 void load_settings() {
     const std::string saved_folder = saved_folder_path(user_dir_of(read_server_batch_file()));
@@ -20,5 +26,8 @@ void load_settings() {
         if (found == read.end()) found = read.emplace(path, read_file_bytes(settings_file_path(path))).first;
         return found->second;
     };
-    for (const setting& row : settings_map) write_text(row.source, loaded_text(row, bytes_of, saved_folder));
+    for (std::size_t row = 0; row < settings_map.size(); ++row) {
+        loaded_texts()[row] = loaded_text(settings_map[row], bytes_of, saved_folder);
+        write_text(settings_map[row].source, loaded_texts()[row]);
+    }
 }

@@ -11,7 +11,8 @@
 #include "settings/settings_layers.h"
 
 // The run directory followed by the relative path as it stands, forward slashes
-// and all, as in D:\Server/conanSandbox/config/DefaultEngine.ini.
+// and all, as in D:\Server/conanSandbox/config/DefaultEngine.ini; a file in an
+// absolute Saved folder as its path stands.
 std::wstring settings_file_path(std::string_view relative_path);
 
 // Every file of the settings' layers, each read once (see layer_file_paths).

@@ -2,11 +2,14 @@
 
 #include <windows.h>
 
-#include "app/shell.h"
-#include "app/wide_text_win32.h"
+#include "base/tool_folder.h"
+#include "base/wide_text_win32.h"
 
 std::wstring settings_file_path(std::string_view relative_path) {
-    return path_beside_tool(relative_path);
+    // The tool's own paths start with a slash; an absolute Saved folder is a path
+    // of its own.
+    if (relative_path.starts_with('/') || !is_absolute_folder(relative_path)) return path_beside_tool(relative_path);
+    return widen(relative_path);
 }
 
 std::vector<layer_file> read_layer_files(std::string_view saved_folder) {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "app/ascii_case.h"
-#include "app/text_encodings.h"
+#include "base/ascii_case.h"
+#include "base/text_encodings.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "settings/server_name.h"
 
-#include "app/text_encodings.h"
+#include "base/text_encodings.h"
 
 std::string decode_server_name(std::string_view utf8_bytes) { return window_text_from_utf8(utf8_bytes); }
 

@@ -15,6 +15,11 @@ std::size_t index_of(std::span<const layer_file> files, const place& at, std::st
     return index_of(files, layer_file_path(at.file, saved_folder));
 }
 
+// A place in a Saved folder that cannot be known is passed over.
+bool reachable(const place& at, std::string_view saved_folder) {
+    return !at.file.in_saved_folder || !saved_folder.empty();
+}
+
 struct held_value {
     std::string value;
     bool utf8_file;
@@ -23,6 +28,7 @@ struct held_value {
 // The value of the highest place whose file could be read and holds the key.
 std::optional<held_value> highest_held(const setting& row, const file_lookup& bytes_of, std::string_view saved_folder) {
     for (const place& at : std::views::reverse(row.places)) {
+        if (!reachable(at, saved_folder)) continue;
         const std::optional<std::string>& bytes = bytes_of(layer_file_path(at.file, saved_folder));
         if (!bytes) continue;
         if (std::optional<std::string> value = read_profile_value(*bytes, at.section, at.key))
@@ -37,17 +43,30 @@ std::string layer_file_path(const config_file& file, std::string_view saved_fold
     return file.in_saved_folder ? std::string(saved_folder) + std::string(file.path) : std::string(file.path);
 }
 
+bool is_absolute_folder(std::string_view folder) {
+    return folder.starts_with('\\') || folder.starts_with('/') || (folder.size() >= 2 && folder[1] == ':');
+}
+
 std::string saved_folder_path(std::string_view user_dir) {
-    const std::string_view tail = "/Saved/Config/WindowsServer/";
-    return "/ConanSandbox" + (user_dir.empty() ? std::string() : "/" + std::string(user_dir)) + std::string(tail);
+    if (user_dir.find('%') != std::string_view::npos) return {};
+    const std::string tail = "/Saved/Config/WindowsServer/";
+    if (user_dir.empty()) return "/ConanSandbox" + tail;
+    if (!is_absolute_folder(user_dir)) return "/ConanSandbox/" + std::string(user_dir) + tail;
+    // The tool's own relative paths start with a slash: a rooted folder is told
+    // apart by its backslash.
+    std::string folder(user_dir);
+    if (folder.starts_with('/')) folder[0] = '\\';
+    return folder + tail;
 }
 
 std::vector<std::string> layer_file_paths(std::string_view saved_folder) {
     std::vector<std::string> paths;
     for (const setting& row : settings_map)
-        for (const place& at : row.places)
+        for (const place& at : row.places) {
+            if (!reachable(at, saved_folder)) continue;
             if (std::string path = layer_file_path(at.file, saved_folder); std::ranges::find(paths, path) == paths.end())
                 paths.push_back(std::move(path));
+        }
     return paths;
 }
 
@@ -57,7 +76,7 @@ std::string loaded_text(const setting& row, const file_lookup& bytes_of, std::st
 }
 
 std::vector<bool> deploy_to_files(std::vector<layer_file>& files, std::span<const std::string> texts,
-                                  std::string_view saved_folder) {
+                                  std::span<const std::string> shown, std::string_view saved_folder) {
     const file_lookup bytes_of = [&](const std::string& path) -> const std::optional<std::string>& {
         return files[index_of(files, path)].bytes;
     };
@@ -70,9 +89,10 @@ std::vector<bool> deploy_to_files(std::vector<layer_file>& files, std::span<cons
         const setting& row = settings_map[r];
         const std::string& text = texts[r];
         const std::optional<held_value> held = highest_held(row, bytes_of, saved_folder);
-        if (held && window_form(row, held->value, held->utf8_file) == text) continue;  // unchanged
+        if (held && text == shown[r]) continue;  // not touched: a change made meanwhile stands
         if (!file_form(row, text, false)) continue;  // a mode that is neither word keeps the files' values
         for (const place& at : row.places) {
+            if (!reachable(at, saved_folder)) continue;
             const std::size_t index = index_of(files, at, saved_folder);
             std::optional<std::string>& bytes = files[index].bytes;
             if (!bytes) {

@@ -21,10 +21,17 @@ struct layer_file {
 };
 
 // The Saved folder relative to the tool's folder, with its closing slash; the
-// server's -userdir=NAME puts it under ConanSandbox/NAME.
+// server's -userdir=NAME puts it under ConanSandbox/NAME, and an absolute one
+// (D:\Data, \\host\share, \Data or /Data) stands as it is. The empty text when it
+// cannot be known: NAME holds a %, a variable that the batch file sets. Then no
+// Saved file is read or written, and the deploy names the switch.
 std::string saved_folder_path(std::string_view user_dir);
 
-// A file's path relative to the tool's folder.
+// A folder with a drive, or that starts with a slash or a backslash.
+bool is_absolute_folder(std::string_view folder);
+
+// A file's path relative to the tool's folder, or a full path in an absolute
+// Saved folder.
 std::string layer_file_path(const config_file& file, std::string_view saved_folder);
 
 // Every file that a place of the map names, each once, in the order in which the
@@ -41,10 +48,12 @@ using file_lookup = std::function<const std::optional<std::string>&(const std::s
 std::string loaded_text(const setting& row, const file_lookup& bytes_of, std::string_view saved_folder);
 
 // Writes the controls' texts, one for each row of the map in its order, into the
-// files' bytes. A setting whose text differs from what its highest held value
-// loads as (or that no place holds) goes to its home and to every higher place
-// that holds the key; nothing is created above the home. Returns for each file
+// files' bytes. A setting whose text differs from the one the window last loaded
+// or deployed for it (shown, in the same order), or that no place holds, goes to
+// its home and to every higher place that holds the key; nothing is created above
+// the home. A setting the operator did not touch is not written, whatever the
+// files hold now: an admin's change made in game meanwhile stands. Returns for each file
 // whether it cannot take its changes: it could not be read while the deploy
 // needs it (a home always), or a value for it holds a line break.
 std::vector<bool> deploy_to_files(std::vector<layer_file>& files, std::span<const std::string> texts,
-                                  std::string_view saved_folder);
+                                  std::span<const std::string> shown, std::string_view saved_folder);

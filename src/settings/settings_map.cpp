@@ -1,6 +1,7 @@
 #include "settings/settings_map.h"
 
-#include "app/text_encodings.h"
+#include "base/text_encodings.h"
+#include "settings/server_name.h"
 
 namespace {
 
@@ -9,17 +10,15 @@ struct mode_word {
 };
 constexpr std::array mode_words{mode_word{"True", "PVP"}, mode_word{"False", "PVE"}};
 
-// Files with a byte-order mark hold UTF-8 text in every value; plain files only
-// in the rows carried as UTF-8.
-bool utf8_in_file(const setting& row, bool utf8_file) { return row.carried == carried_as::utf8 || utf8_file; }
-
 }  // namespace
 
 std::string window_form(const setting& row, std::string_view file_value, bool utf8_file) {
     if (row.carried == carried_as::mode)
         for (const mode_word& word : mode_words)
             if (file_value == word.in_file) return std::string(word.in_window);
-    if (utf8_in_file(row, utf8_file)) return window_text_from_utf8(file_value);
+    if (row.carried == carried_as::utf8) return decode_server_name(file_value);
+    // Files with a byte-order mark hold UTF-8 text in every value.
+    if (utf8_file) return window_text_from_utf8(file_value);
     return std::string(file_value);
 }
 
@@ -29,6 +28,7 @@ std::optional<std::string> file_form(const setting& row, std::string_view window
             if (window_text == word.in_window) return std::string(word.in_file);
         return std::nullopt;
     }
-    if (utf8_in_file(row, utf8_file)) return utf8_from_window_text(window_text);
+    if (row.carried == carried_as::utf8) return encode_server_name(window_text);
+    if (utf8_file) return utf8_from_window_text(window_text);
     return std::string(window_text);
 }

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/layout.h"
+#include "base/layout.h"
 
 enum class carried_as {
     utf8,  // UTF-8 in its files, code page 936 in the window: the server name

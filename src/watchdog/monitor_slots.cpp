@@ -1,46 +1,40 @@
 // The four monitor slots. A slot's state is its controls: the button caption,
-// the two lists' enabled state and the timer's period; and beside them what its
-// last restart started, so that it never starts a second server while that one
-// runs. Starting refuses what would run a slot that never checks or restarts
-// without end; stopping always works.
+// the two lists' enabled state and the timer's period; and beside them its
+// record, so that it never starts a second server while its last restart's one
+// runs under another name. Starting refuses what would run a slot that never
+// checks or restarts without end; stopping always works.
 #include <array>
 #include <string>
 
-#include "app/controls.h"
-#include "app/log.h"
-#include "app/shell.h"
+#include "base/controls.h"
+#include "base/log.h"
+#include "base/tool_folder.h"
 #include "watchdog/interval.h"
+#include "watchdog/restart_job.h"
 #include "watchdog/tick_step.h"
 #include "watchdog/watchdog.h"
 
 namespace {
 
-// Whether the slot has said that it holds back a restart, since it last changed.
-std::array<bool, slot_table.size()> held_back_said{};
+// All that a slot keeps beside its controls.
+struct slot_record {
+    restart_job last_restart;  // let go once the watched name is seen again
+    bool held_back_said = false;
+};
 
-bool& held_back_said_of(const slot& s) { return held_back_said[slot_index(s)]; }
+std::array<slot_record, slot_table.size()> records;
 
-// A slot that starts or stops forgets what it started, and starts afresh.
-void forget_restarts(const slot& s) {
-    forget_slot_program(s);
-    held_back_said_of(s) = false;
-}
+slot_record& record_of(const slot& s) { return records[slot_index(s)]; }
 
-void start_monitor(const slot& s) {
-    if (!file_exists(path_beside_tool(s.batch_file))) return show_message(s.missing_batch_message);
-    if (read_text(s.process_list).empty()) return show_message(no_name_message);
-    const std::optional<std::int32_t> period = usable_period(read_text(s.interval_list));
-    if (!period) return show_message(bad_interval_message);
-    forget_restarts(s);
-    append_log_line(s.start_line);
-    write_caption(s.button, caption_running);
-    set_disabled(s.process_list, true);
-    set_disabled(s.interval_list, true);
-    set_period(s.timer, *period);
+// A slot that starts or stops starts afresh.
+void start_afresh(const slot& s) {
+    slot_record& record = record_of(s);
+    let_go(record.last_restart);
+    record = slot_record{};
 }
 
 void stop_monitor(const slot& s) {
-    forget_restarts(s);
+    start_afresh(s);
     append_log_line(s.stop_line);
     write_caption(s.button, caption_stopped);
     set_disabled(s.process_list, false);
@@ -50,32 +44,45 @@ void stop_monitor(const slot& s) {
 
 }  // namespace
 
+std::optional<std::string_view> start_monitor(const slot& s) {
+    if (!file_exists(path_beside_tool(s.batch_file))) return s.missing_batch_message;
+    if (read_text(s.process_list).empty()) return no_name_message;
+    const std::optional<std::int32_t> period = usable_period(read_text(s.interval_list));
+    if (!period) return bad_interval_message;
+    start_afresh(s);
+    append_log_line(s.start_line);
+    write_caption(s.button, caption_running);
+    set_disabled(s.process_list, true);
+    set_disabled(s.interval_list, true);
+    set_period(s.timer, *period);
+    return std::nullopt;
+}
+
 void toggle_monitor(const slot& s) {
-    if (read_caption(s.button) == caption_stopped)
-        start_monitor(s);
-    else
-        stop_monitor(s);
+    if (read_caption(s.button) != caption_stopped) return stop_monitor(s);
+    if (const auto refusal = start_monitor(s)) show_message(*refusal);
 }
 
 // A snapshot that fails tells nothing: the next tick asks again.
 void monitor_tick(const slot& s) {
     const std::optional<bool> running = is_process_running(read_text(s.process_list), false);
     if (!running) return;
-    bool& said = held_back_said_of(s);
-    const std::optional<bool> last_restart_running = *running ? std::nullopt : slot_program_running(s);
-    switch (next_tick_step(*running, last_restart_running, said)) {
+    slot_record& record = record_of(s);
+    const std::optional<bool> last_restart_running = *running ? std::nullopt : recorded_running(record.last_restart);
+    switch (next_tick_step(*running, last_restart_running, record.held_back_said)) {
         case tick_step::none:
-            said = false;
-            return;
+            // The server runs under its name: whatever the restart started beside
+            // it (a helper, a console left at pause) must not hold back the next one.
+            return start_afresh(s);
         case tick_step::say_held_back:
-            said = true;
+            record.held_back_said = true;
             return append_log_line(s.held_back_line);
         case tick_step::stay_held_back:
             return;
         case tick_step::restart:
-            said = false;
+            record.held_back_said = false;
             append_log_line(s.crash_line);
-            if (!run_slot_program(s)) append_log_line(s.restart_failed_line);
+            if (!run_recorded(s.batch_file, record.last_restart)) append_log_line(s.restart_failed_line);
             return;
     }
 }

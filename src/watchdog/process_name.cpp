@@ -1,6 +1,6 @@
 #include "watchdog/process_name.h"
 
-#include "app/ascii_case.h"
+#include "base/ascii_case.h"
 
 std::string to_lower_case(std::string_view text) {
     std::string lowered(text);

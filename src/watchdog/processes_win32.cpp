@@ -2,7 +2,7 @@
 #include <windows.h>
 #include <tlhelp32.h>
 
-#include "app/wide_text_win32.h"
+#include "base/wide_text_win32.h"
 #include "watchdog/process_name.h"
 #include "watchdog/watchdog.h"
 

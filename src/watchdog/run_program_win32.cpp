@@ -1,20 +1,28 @@
-// Starting a batch file beside the tool, and for a slot's restart keeping a record
-// of every process it started: a job object. Parent process ids would not do: the
-// server's parent may be a cmd or start.exe that has long ended. The job is the one
-// handle the tool keeps between events; it holds no process and is not set to kill
-// them when it closes, so servers outlive the tool.
+// Starting a batch file beside the tool, and recording what a slot's restart starts.
 #include <windows.h>
 
-#include <array>
-
-#include "app/run_directory.h"
-#include "app/shell.h"
-#include "app/wide_text_win32.h"
+#include "base/run_directory.h"
+#include "base/tool_folder.h"
+#include "base/wide_text_win32.h"
+#include "watchdog/restart_job.h"
 #include "watchdog/watchdog.h"
 
 namespace {
 
-std::array<HANDLE, slot_table.size()> slot_jobs{};  // null while a slot remembers nothing
+// A scheduled task runs the tool in a job of its own, and ending the task ends
+// every process in that job: what the tool starts leaves it, so that servers
+// outlive the tool however it ends. A job that allows no breakaway refuses the
+// flag with access denied; then the process is created within it, as before.
+bool create_outside_tool_job(const std::wstring& program, std::wstring& command_line, DWORD flags,
+                             const std::wstring& folder, STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
+    for (const DWORD breakaway : {DWORD{CREATE_BREAKAWAY_FROM_JOB}, DWORD{0}}) {
+        if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, flags | breakaway, nullptr,
+                           folder.c_str(), &startup, &process))
+            return true;
+        if (GetLastError() != ERROR_ACCESS_DENIED) return false;
+    }
+    return false;
+}
 
 // Through the system's cmd.exe, named relative to the tool's folder, which is the
 // new process's current directory: no character of the folder's path passes
@@ -36,13 +44,10 @@ bool start_batch_file(std::string_view batch_file, HANDLE job) {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process{};
-    const std::wstring folder = current_directory_for(run_directory());
-    if (!CreateProcessW(cmd.c_str(), command_line.data(), nullptr, nullptr, FALSE, job ? CREATE_SUSPENDED : 0,
-                        nullptr, folder.c_str(), &startup, &process))
+    if (!create_outside_tool_job(cmd, command_line, job ? CREATE_SUSPENDED : 0, current_directory_for(run_directory()),
+                                 startup, process))
         return false;
     if (job) {
-        // A job the system refuses (an older Windows whose own job around the tool
-        // allows no other) records nothing: the slot then restarts as by name alone.
         AssignProcessToJobObject(job, process.hProcess);
         ResumeThread(process.hThread);
     }
@@ -60,30 +65,29 @@ bool start_batch_file(std::string_view batch_file, HANDLE job) {
 
 bool run_program(std::string_view batch_file) { return start_batch_file(batch_file, nullptr); }
 
-bool run_slot_program(const slot& s) {
-    forget_slot_program(s);
-    const HANDLE job = CreateJobObjectW(nullptr, nullptr);
-    const bool started = start_batch_file(s.batch_file, job);
+bool run_recorded(std::string_view batch_file, restart_job& job) {
+    let_go(job);
+    const HANDLE created = CreateJobObjectW(nullptr, nullptr);
+    const bool started = start_batch_file(batch_file, created);
     if (started)
-        slot_jobs[slot_index(s)] = job;
-    else if (job)
-        CloseHandle(job);
+        job.handle = created;
+    else if (created)
+        CloseHandle(created);
     return started;
 }
 
-std::optional<bool> slot_program_running(const slot& s) {
-    const HANDLE job = slot_jobs[slot_index(s)];
-    if (!job) return std::nullopt;
+std::optional<bool> recorded_running(restart_job& job) {
+    if (!job.handle) return std::nullopt;
     JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-    if (!QueryInformationJobObject(job, JobObjectBasicAccountingInformation, &accounting, sizeof accounting, nullptr))
+    if (!QueryInformationJobObject(job.handle, JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
+                                   nullptr))
         return std::nullopt;
     if (accounting.ActiveProcesses > 0) return true;
-    forget_slot_program(s);
+    let_go(job);
     return false;
 }
 
-void forget_slot_program(const slot& s) {
-    HANDLE& job = slot_jobs[slot_index(s)];
-    if (job) CloseHandle(job);
-    job = nullptr;
+void let_go(restart_job& job) {
+    if (job.handle) CloseHandle(job.handle);
+    job.handle = nullptr;
 }

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-#include "app/layout.h"
+#include "base/layout.h"
 
 struct slot {
     control process_list, interval_list, button, timer;

@@ -1,5 +1,5 @@
-#include "app/log.h"
-#include "app/shell.h"
+#include "base/log.h"
+#include "base/tool_folder.h"
 #include "watchdog/watchdog.h"
 
 void start_server() {

@@ -10,8 +10,12 @@
 
 void start_server();                // 按钮2
 void refresh_process_lists();       // any process list about to drop down
-void toggle_monitor(const slot& s); // the slot's button
+void toggle_monitor(const slot& s); // the slot's button: a refusal shows in a box
 void monitor_tick(const slot& s);   // the slot's timer
+
+// Starts the stopped slot with the name and interval its lists show, as its button
+// does; when it cannot, nothing changes and the refusal's text is returned.
+std::optional<std::string_view> start_monitor(const slot& s);
 
 // The events table binds handlers without arguments: one of each per slot row.
 template <std::size_t row>
@@ -23,18 +27,6 @@ void monitor_tick_of() { monitor_tick(slot_table[row]); }
 // tool's folder as its current directory; false when it is missing or cannot be
 // started.
 bool run_program(std::string_view batch_file);
-
-// A slot's restart: runs the batch file as run_program does, and remembers every
-// process it starts, whatever ends in between, in place of what the slot's last
-// restart started. The record holds no process: the servers outlive the tool.
-bool run_slot_program(const slot& s);
-
-// Whether a process that the slot's last restart started still runs; nothing when
-// the slot remembers none. Once all of them have ended the slot forgets them.
-std::optional<bool> slot_program_running(const slot& s);
-
-// The slot stops remembering what its last restart started.
-void forget_slot_program(const slot& s);
 
 // Whether a process of the name runs now; nothing when the snapshot fails.
 std::optional<bool> is_process_running(std::string_view name, bool case_sensitive);

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/control_classes_win32.h"
 #include "app/window_win32.h"
+#include "base/control_classes_win32.h"
 
 namespace e2e {
 
@@ -131,6 +131,23 @@ path copy_stand_in_server(const path& folder, const std::wstring& name) {
     return folder / name;
 }
 
+std::optional<path> other_name_of(const path& folder) {
+    using unix_name_of = char*(CDECL*)(const wchar_t*);
+    const auto unix_name = reinterpret_cast<unix_name_of>(
+        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    if (!unix_name) return std::nullopt;
+    char* name = unix_name(folder.c_str());
+    if (!name) return std::nullopt;
+    std::string text = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    // C: is the prefix's dosdevices/c:, a link to its drive_c.
+    const std::string drive_c = "/dosdevices/c:/";
+    if (const auto at = text.find(drive_c); at != std::string::npos) text.replace(at, drive_c.size(), "/drive_c/");
+    std::wstring z = L"Z:";
+    for (char c : text) z += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return path(z);
+}
+
 void lay_out_server_root(const path& folder, bool with_server_executable) {
     std::filesystem::create_directories(folder);
     std::filesystem::copy_file(built_file(L"ConanDeploy.exe"), folder / L"ConanDeploy.exe");
@@ -138,14 +155,19 @@ void lay_out_server_root(const path& folder, bool with_server_executable) {
         copy_stand_in_server(folder, L"ConanSandboxServer.exe");
 }
 
-tool_process::tool_process(const path& exe, const path& current_directory, std::wstring_view arguments) {
+tool_process::tool_process(const path& exe, const path& current_directory, std::wstring_view arguments, HANDLE job) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     std::wstring command_line = L"\"" + exe.wstring() + L"\"";
     if (!arguments.empty()) command_line.append(L" ").append(arguments);
-    if (!CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        current_directory.c_str(), &startup, &info_))
+    if (!CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, FALSE, job ? CREATE_SUSPENDED : 0, nullptr,
+                        current_directory.c_str(), &startup, &info_)) {
         info_ = {};
+        return;
+    }
+    if (!job) return;
+    AssignProcessToJobObject(job, info_.hProcess);
+    ResumeThread(info_.hThread);
 }
 
 tool_process::~tool_process() {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/layout.h"
+#include "base/layout.h"
 
 namespace e2e {
 
@@ -55,6 +55,10 @@ std::string read_file(const path& file);
 // Every file below the folder with its bytes, for "nothing was written" checks.
 std::map<path, std::string> files_below(const path& folder);
 
+// The same folder by another path: under Wine, through the Z: drive that maps the
+// Unix root. Nothing elsewhere. (The folder's name must be ASCII.)
+std::optional<path> other_name_of(const path& folder);
+
 // A server root: the tool, and the stand-in as ConanSandboxServer.exe unless asked not to.
 void lay_out_server_root(const path& folder, bool with_server_executable = true);
 
@@ -68,7 +72,9 @@ struct message_box {
 // A running ConanDeploy.exe, terminated at the end if it is still running.
 class tool_process {
 public:
-    tool_process(const path& exe, const path& current_directory, std::wstring_view arguments = {});
+    // Started inside the job, when one is given, as a scheduled task starts it.
+    tool_process(const path& exe, const path& current_directory, std::wstring_view arguments = {},
+                 HANDLE job = nullptr);
     ~tool_process();
     tool_process(const tool_process&) = delete;
     tool_process& operator=(const tool_process&) = delete;

@@ -115,7 +115,31 @@ TEST(SettingsLayers, AReadOnlySavedFileIsNamedWhileTheHomeIsWritten) {
     auto after = before;
     after[s / default_settings] = replaced(before.at(s / default_settings), "home pass", "new pass");
     EXPECT_EQ(s.files(), after);
+    EXPECT_EQ(window_text(s[control::管理员密码输入框]), L"new pass") << "a change not written stays to be deployed";
+
     SetFileAttributesW(blocked.c_str(), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(s.deploy(), std::nullopt);
+    after[blocked] = replaced(before.at(blocked), "saved pass", "new pass");
+    EXPECT_EQ(s.files(), after) << "deployed again, it reaches the file that refused it";
+}
+
+// The window was loaded days ago; an admin has since changed the password and the
+// mode in game. Deploying a new player limit must not bring the old ones back.
+TEST(SettingsLayers, AChangeMadeInGameAfterTheLoadStands) {
+    server_folder s(merged(homes(), saved_files(saved)));
+    ASSERT_TRUE(s.start());
+    const path in_game = s / (saved / L"ServerSettings.ini");
+    write_file(in_game, "[ServerSettings]\r\nAdminPassword=game pass\r\nPVPEnabled=False\r\nMaxNudity=2\r\n");
+    const auto before = s.files();
+    set_text(s[control::人数上限下拉框], L"40");
+    EXPECT_EQ(s.deploy(), std::nullopt);
+    EXPECT_TRUE(last_line(s.log).starts_with(deployed_line));
+    auto after = before;
+    after[s / default_game] = replaced(before.at(s / default_game), "MaxPlayers=70", "MaxPlayers=40");
+    EXPECT_EQ(s.files(), after) << "only the player limit was written";
+    EXPECT_EQ(window_text(s[control::管理员密码输入框]), L"game pass") << "the window shows what the server will use";
+    EXPECT_EQ(window_text(s[control::服务器模式下拉框]), L"PVE");
+    EXPECT_EQ(window_text(s[control::人数上限下拉框]), L"40");
 }
 
 TEST(SettingsLayers, ASwitchInStartServerBatThatOverridesASettingIsShownInsteadOfTheSuccessLine) {
@@ -148,6 +172,34 @@ TEST(SettingsLayers, UserDirInStartServerBatMovesTheSavedFolder) {
     after[s / default_settings] = replaced(before.at(s / default_settings), "home pass", "new pass");
     after[s / (moved / L"ServerSettings.ini")] = "[ServerSettings]\r\nAdminPassword=new pass\r\n";
     EXPECT_EQ(s.files(), after) << "the default Saved folder is not used";
+}
+
+TEST(SettingsLayers, AnAbsoluteUserDirStandsAsItIs) {
+    temp_folder data(L"data");
+    const path moved = data.root() / L"Saved/Config/WindowsServer";
+    write_file(moved / L"ServerSettings.ini", "[ServerSettings]\r\nAdminPassword=data pass\r\n");
+    server_folder s(merged(homes(), {{L"StartServer.bat", "start \"\" ConanSandboxServer.exe -userdir=\"" +
+                                                              data.root().string() + "\" -log\r\n"}}));
+    ASSERT_TRUE(s.start());
+    EXPECT_EQ(window_text(s[control::管理员密码输入框]), L"data pass");
+    set_text(s[control::管理员密码输入框], L"new pass");
+    EXPECT_EQ(s.deploy(), std::nullopt);
+    EXPECT_EQ(read_file(moved / L"ServerSettings.ini"), "[ServerSettings]\r\nAdminPassword=new pass\r\n");
+}
+
+// A -userdir= that a variable of the batch file sets: the tool cannot tell which
+// Saved folder the server reads, so it writes none and says so instead of success.
+TEST(SettingsLayers, AUserDirTheToolCannotResolveIsNamedInsteadOfTheSuccessLine) {
+    server_folder s(merged(merged(homes(), saved_files(saved)),
+                           {{L"StartServer.bat", "set INST=Srv2\r\nstart \"\" ConanSandboxServer.exe -userdir=%INST%\r\n"}}));
+    ASSERT_TRUE(s.start());
+    EXPECT_EQ(window_text(s[control::管理员密码输入框]), L"home pass") << "no Saved file is read";
+    const auto before = s.files();
+    set_text(s[control::管理员密码输入框], L"new pass");
+    EXPECT_EQ(s.deploy(), L"配置文件已写入,但StartServer.bat中的启动参数会覆盖以下设置,请修改StartServer.bat:\n-userdir=%INST%");
+    auto after = before;
+    after[s / default_settings] = replaced(before.at(s / default_settings), "home pass", "new pass");
+    EXPECT_EQ(s.files(), after) << "the home alone";
 }
 
 }  // namespace

@@ -120,7 +120,6 @@ const unusable_case unusable_cases[] = {
     {L"/log w.log /watch1 x", L"/watch1"},
     {L"/watch1 x /log w.log", L"/watch1"},
     {L"/log w.log /watch1 a 1 /WATCH1 b 2", L"/WATCH1"},
-    {L"/watch1 x.exe 10 /log \"no such folder\\w.log\"", L"no such folder\\w.log"},
 };
 
 TEST(StartupSwitches, ACommandLineThatCannotBeUsedGetsOneBoxAndNothingStarts) {
@@ -172,12 +171,19 @@ TEST(StartupOneCopy, ASecondCopyInTheSameFolderBringsTheFirstToTheFront) {
     tool_process other(elsewhere.root() / L"ConanDeploy.exe", elsewhere.root());
     ASSERT_NE(start_past_startup_box(other), nullptr) << "a copy in another folder starts as usual";
 
+    // The same folder by another name of it: a scheduled task and a double click
+    // through a mapped drive must not give two copies.
+    const std::optional<path> other_name = other_name_of(temp.root());
+    ASSERT_TRUE(other_name.has_value());
+    ASSERT_NE(other_name->wstring(), temp.root().wstring());
     const auto before = files_below(temp.root());
-    for (const wchar_t* arguments : {L"", L"/watch1 absent.exe 1 /log w.log"}) {
-        SCOPED_TRACE(arguments);
+    for (const auto& [folder, arguments] : {std::pair{temp.root(), L""},
+                                            std::pair{temp.root(), L"/watch1 absent.exe 1 /log w.log"},
+                                            std::pair{*other_name, L"/watch1 absent.exe 1 /log w.log"}}) {
+        SCOPED_TRACE(folder.wstring() + L" " + arguments);
         ShowWindow(window, SW_MINIMIZE);
         ASSERT_TRUE(wait_until([&] { return IsIconic(window) != FALSE; }));
-        tool_process second(temp.root() / L"ConanDeploy.exe", temp.root(), arguments);
+        tool_process second(folder / L"ConanDeploy.exe", folder, arguments);
         EXPECT_EQ(exit_code_without_more_boxes(second), std::optional<DWORD>(0));
         EXPECT_TRUE(wait_until([&] { return !IsIconic(window) && GetForegroundWindow() == window; }))
             << "the first copy's window is restored and in front";

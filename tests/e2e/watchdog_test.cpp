@@ -244,6 +244,34 @@ TEST(Watchdog, ASlotStartsNoSecondServerWhileItsLastRestartRuns) {
     }
 }
 
+// A batch file that starts a helper beside the server (an RCON bot, a log tailer)
+// that outlives it: once the slot has seen its server, a crash is restarted however
+// long the helper runs.
+TEST(Watchdog, AHelperStartedBesideTheServerHoldsNoRestartBack) {
+    running_tool t;
+    const std::wstring server = unique_server_name(), helper = unique_server_name();
+    const processes_ended_at_exit server_cleanup{server}, helper_cleanup{helper};
+    copy_stand_in_server(t.folder.root(), server);
+    copy_stand_in_server(t.folder.root(), helper);
+    write_batch(t.folder.root() / L"StartServer1.bat",
+                {("start \"\" \"" + ascii(server) + "\"").c_str(), ("start \"\" \"" + ascii(helper) + "\"").c_str()});
+    ASSERT_TRUE(t.start());
+    set_text(t[control::进程列表1], server);
+    set_text(t[control::检测间隔1], L"0.2");
+    click(t[control::启动监控1]);
+
+    for (std::size_t crash = 1; crash <= 3; ++crash) {  // the first: not running at the start
+        SCOPED_TRACE(crash);
+        ASSERT_TRUE(wait_for_lines(t.log, 3 + crash));
+        EXPECT_TRUE(starts_with(last_line(t.log), L"检测到进程一服务端崩溃,重新启动! "));
+        ASSERT_TRUE(wait_until([&] { return processes_named(server).size() == 1; })) << "restarted";
+        Sleep(1000);  // five ticks that see it
+        EXPECT_EQ(list_lines(t.log).size(), 3 + crash) << "nothing more while it runs";
+        EXPECT_EQ(processes_named(helper).size(), crash) << "each restart's helper still runs";
+        for (DWORD id : processes_named(server)) end_process(id);
+    }
+}
+
 TEST(Watchdog, SlotKeepsWatchingWhileABoxIsOpenAndStopsWithoutItsBatch) {
     running_tool t;
     write_batch(t.folder.root() / L"StartServer3.bat", {"echo ran>> ran3.txt"});
@@ -360,7 +388,9 @@ TEST(WatchdogSwitches, SlotsAndALogFileFromTheCommandLine) {
         << read_file(log_file);
 }
 
-TEST(WatchdogSwitches, ASlotThatCannotStartGetsItsBoxWhileTheOtherWatches) {
+// Nobody may be at the screen: every slot that can start starts, and only then one
+// box lists what could not, while every refusal is logged, in the file too.
+TEST(WatchdogSwitches, ASlotThatCannotStartGetsItsBoxAfterTheOthersStart) {
     running_tool t;
     const watched_server stand_in(t, L"StartServer1.bat");
     t.tool.emplace(t.folder.root() / L"ConanDeploy.exe", t.folder.root(), L"/watch2 other.exe 10 /watch1 " + stand_in.name + L" 1");
@@ -369,16 +399,118 @@ TEST(WatchdogSwitches, ASlotThatCannotStartGetsItsBoxWhileTheOtherWatches) {
     EXPECT_EQ(box->text, L"未找到StartServer2.bat启动文件，无法启动进程监控,请检查!");
     t.window = t.tool->main_window();
     t.log = find_control(t.window, control::日志框);
-    ASSERT_TRUE(wait_for_lines(t.log, 3));
+    ASSERT_TRUE(wait_for_lines(t.log, 4));
+    EXPECT_TRUE(starts_with(list_lines(t.log)[2], L"进程一启动监控成功! ")) << "started before the box";
+    EXPECT_TRUE(starts_with(list_lines(t.log)[3], box->text + L" ")) << "the refusal, logged";
 
     end_process(stand_in.first_run.id());  // while the box waits for the operator
-    ASSERT_TRUE(wait_for_lines(t.log, 4));
+    ASSERT_TRUE(wait_for_lines(t.log, 5));
     EXPECT_TRUE(starts_with(last_line(t.log), L"检测到进程一服务端崩溃,重新启动! "));
     EXPECT_TRUE(wait_until([&] { return !processes_named(stand_in.name).empty(); })) << "restarted";
     EXPECT_TRUE(IsWindow(box->handle));
     EXPECT_TRUE(press_ok(*box));
     EXPECT_EQ(window_text(t[control::启动监控1]), L"停止监控");
     EXPECT_EQ(window_text(t[control::启动监控2]), L"启动监控");
+}
+
+TEST(WatchdogSwitches, OneBoxListsEveryRefusalInSlotOrder) {
+    running_tool t;
+    const watched_server stand_in(t, L"StartServer2.bat");
+    write_batch(t.folder.root() / L"StartServer1.bat", {"echo ran>> ran1.txt"});
+    t.tool.emplace(t.folder.root() / L"ConanDeploy.exe", t.folder.root(),
+                   L"/watch3 other.exe 10 /log w.log /watch2 " + stand_in.name + L" 1 /watch1 absent.exe 0");
+    const auto box = t.tool->wait_for_message_box();
+    ASSERT_TRUE(box.has_value());
+    const std::wstring refusals[] = {bad_interval, L"未找到StartServer3.bat启动文件，无法启动进程监控,请检查!"};
+    EXPECT_EQ(box->text, refusals[0] + L"\n" + refusals[1]);
+    t.window = t.tool->main_window();
+    t.log = find_control(t.window, control::日志框);
+    ASSERT_TRUE(wait_for_lines(t.log, 5));
+    const auto lines = list_lines(t.log);
+    EXPECT_TRUE(starts_with(lines[2], L"进程二启动监控成功! "));
+    for (std::size_t i = 0; i < std::size(refusals); ++i)
+        EXPECT_TRUE(starts_with(lines[3 + i], refusals[i] + L" ")) << "each refusal logged, with its time stamp";
+    EXPECT_EQ(read_file(t.folder.root() / L"w.log"), log_file_of({lines[2], lines[3], lines[4]}));
+    EXPECT_EQ(window_text(t[control::启动监控2]), L"停止监控");
+    for (control button : {control::启动监控1, control::启动监控3}) EXPECT_EQ(window_text(t[button]), L"启动监控");
+
+    end_process(stand_in.first_run.id());  // while the box waits for the operator
+    ASSERT_TRUE(wait_for_lines(t.log, 6));
+    EXPECT_TRUE(starts_with(last_line(t.log), L"检测到进程二服务端崩溃,重新启动! "));
+    EXPECT_TRUE(press_ok(*box));
+}
+
+// A log file that cannot be opened turns off no watching; one that stops taking
+// lines later is said once in the window, and again when it takes them again.
+TEST(WatchdogSwitches, ALogFileThatCannotBeWrittenStopsNothing) {
+    running_tool t;
+    write_batch(t.folder.root() / L"StartServer1.bat", {"echo ran>> ran1.txt"});
+    ASSERT_TRUE(t.start_with(L"/watch1 absent.exe 60 /log \"no such folder\\w.log\""));
+    const auto box = t.tool->wait_for_message_box();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text, L"日志文件无法打开,请检查: no such folder\\w.log");
+    EXPECT_TRUE(press_ok(*box));
+    EXPECT_EQ(window_text(t[control::启动监控1]), L"停止监控");
+    ASSERT_TRUE(wait_for_lines(t.log, 4));
+    EXPECT_TRUE(starts_with(list_lines(t.log)[3], box->text + L" "));
+    EXPECT_FALSE(std::filesystem::exists(t.folder.root() / L"no such folder"));
+
+    running_tool u;
+    write_batch(u.folder.root() / L"StartServer1.bat", {"echo ran>> ran1.txt"});
+    ASSERT_TRUE(u.start_with(L"/watch1 absent.exe 60 /log w.log"));
+    ASSERT_TRUE(wait_for_lines(u.log, 3));
+    const path log_file = u.folder.root() / L"w.log";
+    const HANDLE held = CreateFileW(log_file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    click(u[control::启动监控1]);  // stop
+    ASSERT_TRUE(wait_for_lines(u.log, 5));
+    click(u[control::启动监控1]);  // start
+    ASSERT_TRUE(wait_for_lines(u.log, 6));
+    CloseHandle(held);
+    click(u[control::启动监控1]);  // stop
+    ASSERT_TRUE(wait_for_lines(u.log, 8));
+    const auto lines = list_lines(u.log);
+    EXPECT_TRUE(starts_with(lines[3], L"进程一停止监控成功! "));
+    EXPECT_TRUE(starts_with(lines[4], L"日志文件写入失败: w.log ")) << "said once";
+    EXPECT_TRUE(starts_with(lines[5], L"进程一启动监控成功! "));
+    EXPECT_TRUE(starts_with(lines[6], L"进程一停止监控成功! "));
+    EXPECT_TRUE(starts_with(lines[7], L"日志文件恢复写入: w.log "));
+    EXPECT_EQ(read_file(log_file), log_file_of({lines[2], lines[6], lines[7]}));
+}
+
+// A scheduled task runs the tool in a job that ends every process in it when the
+// task ends: what the tool started must not end with it, where the job allows.
+TEST(Watchdog, ServersOutliveTheJobThatTheToolRunsIn) {
+    for (const bool breakaway_allowed : {true, false}) {
+        SCOPED_TRACE(breakaway_allowed ? "breakaway allowed" : "no breakaway");
+        running_tool t;
+        const std::wstring started = unique_server_name(), restarted = unique_server_name();
+        const processes_ended_at_exit cleanup{started}, cleanup_restarted{restarted};
+        copy_stand_in_server(t.folder.root(), started);
+        copy_stand_in_server(t.folder.root(), restarted);
+        write_batch(t.folder.root() / L"StartServer.bat", {("start \"\" \"" + ascii(started) + "\"").c_str()});
+        write_batch(t.folder.root() / L"StartServer1.bat", {("start \"\" \"" + ascii(restarted) + "\"").c_str()});
+
+        const HANDLE task = CreateJobObjectW(nullptr, nullptr);
+        ASSERT_NE(task, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags =
+            JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | (breakaway_allowed ? JOB_OBJECT_LIMIT_BREAKAWAY_OK : 0);
+        ASSERT_TRUE(SetInformationJobObject(task, JobObjectExtendedLimitInformation, &limits, sizeof limits));
+        t.tool.emplace(t.folder.root() / L"ConanDeploy.exe", t.folder.root(), L"/watch1 " + restarted + L" 0.5", task);
+        t.window = t.tool->wait_for_shown_window();
+        ASSERT_NE(t.window, nullptr);
+        click(t[control::按钮2]);
+        EXPECT_TRUE(wait_until([&] { return processes_named(started).size() == 1; })) << "the start button's";
+        EXPECT_TRUE(wait_until([&] { return processes_named(restarted).size() == 1; })) << "the slot's";
+
+        CloseHandle(task);  // the task ends
+        EXPECT_TRUE(t.tool->wait_for_exit().has_value()) << "the tool ended with its task";
+        if (!breakaway_allowed) continue;
+        Sleep(500);
+        EXPECT_EQ(processes_named(started).size(), 1u) << "the start button's server outlives the task";
+        EXPECT_EQ(processes_named(restarted).size(), 1u) << "the slot's server outlives the task";
+    }
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/wide_text_win32.h"
+#include "base/wide_text_win32.h"
 #include "driver.h"
 
 namespace e2e {

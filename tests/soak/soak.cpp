@@ -24,7 +24,7 @@
 
 #include "../../bench/bench_report.h"
 #include "../e2e/driver.h"
-#include "app/wide_text_win32.h"
+#include "base/wide_text_win32.h"
 #include "watchdog/slot_table.h"
 
 namespace {

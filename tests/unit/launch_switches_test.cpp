@@ -39,6 +39,10 @@ const switch_case switch_cases[] = {
     {"a Chinese name in code page 936", "x.exe -ServerName=\xB7\xFE\xCE\xF1 -log\r\n", "-ServerName=",
      "\xB7\xFE\xCE\xF1", "-ServerName=\xB7\xFE\xCE\xF1"},
     {"tabs around it", "x.exe\t-MaxPlayers=40\t-log", "-MaxPlayers=", "40", "-MaxPlayers=40"},
+    {"after an equals sign, in a variable", "set ARGS=-Port=7777 -log\r\nstart x.exe %ARGS%\r\n", "-Port=", "7777",
+     "-Port=7777"},
+    {"a quoted variable", "set \"ARGS=-MaxPlayers=40\"\r\n", "-MaxPlayers=", "40", "-MaxPlayers=40"},
+    {"a variable's value", "set INST=Srv2\r\nx.exe -userdir=%INST%\r\n", "-userdir=", "%INST%", "-userdir=%INST%"},
 };
 
 TEST(LaunchSwitches, FoundAsTheServerReadsThem) {
@@ -66,6 +70,10 @@ TEST(LaunchSwitches, OnlyThoseThatDifferFromTheWindowInTheMapsOrder) {
     EXPECT_EQ(overriding_switches("x.exe -Port=7777 -MaxPlayers=40 -ServerName=\xB7\xFE\r\n", texts), "");
     EXPECT_EQ(overriding_switches("x.exe -Port=7779 -QueryPort=1 -ServerName=\"\xB7\xFE 2\"\r\n", texts),
               "\n-ServerName=\"\xB7\xFE 2\"\n-QueryPort=1\n-Port=7779");
+    EXPECT_EQ(overriding_switches("x.exe -Port=%PORT% -userdir=Alt\r\n", texts), "\n-Port=%PORT%")
+        << "a value the tool cannot resolve is never the window's";
+    EXPECT_EQ(overriding_switches("x.exe -Port=7777 -userdir=\"%INST%\"\r\n", texts), "\n-userdir=\"%INST%\"")
+        << "nor is a Saved folder it cannot know";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/run_directory.h"
+#include "base/run_directory.h"
 
 #include <gtest/gtest.h>
 

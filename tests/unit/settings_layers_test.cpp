@@ -46,11 +46,28 @@ std::size_t row_index(control source) {
     throw std::logic_error("no such row");
 }
 
+struct saved_folder_case {
+    const char* what;
+    std::string_view user_dir;
+    std::string saved_folder;
+};
+
+const saved_folder_case saved_folder_cases[] = {
+    {"no -userdir", "", "/ConanSandbox/Saved/Config/WindowsServer/"},
+    {"a name, under ConanSandbox", "Alt", "/ConanSandbox/Alt/Saved/Config/WindowsServer/"},
+    {"a folder with a drive stands as it is", "D:\\Data", "D:\\Data/Saved/Config/WindowsServer/"},
+    {"a share stands as it is", "\\\\host\\share", "\\\\host\\share/Saved/Config/WindowsServer/"},
+    {"a rooted folder, told apart by its backslash", "/Data", "\\Data/Saved/Config/WindowsServer/"},
+    {"a variable the batch file sets cannot be known", "%INST%", ""},
+    {"nor a part of a name", "Srv%N%", ""},
+};
+
 TEST(SettingsLayers, TheSavedFolderAndTheFilesInTheDeploysOrder) {
-    EXPECT_EQ(saved, "/ConanSandbox/Saved/Config/WindowsServer/");
-    EXPECT_EQ(saved_folder_path("Alt"), "/ConanSandbox/Alt/Saved/Config/WindowsServer/");
+    for (const saved_folder_case& c : saved_folder_cases) EXPECT_EQ(saved_folder_path(c.user_dir), c.saved_folder) << c.what;
     EXPECT_EQ(layer_file_paths(saved), (std::vector<std::string>{default_engine, saved_engine, default_game, saved_game,
                                                                   default_settings, saved_settings, base_engine}));
+    EXPECT_EQ(layer_file_paths(""), (std::vector<std::string>{default_engine, default_game, default_settings, base_engine}))
+        << "no Saved file when the folder cannot be known";
 }
 
 struct load_case {
@@ -116,6 +133,7 @@ TEST(SettingsLayers, UserDirMovesTheSavedFolder) {
     const setting& row = settings_map[row_index(control::管理员密码输入框)];
     EXPECT_EQ(loaded_text(row, lookup(layer_files(given, alt)), alt), "alt");
     EXPECT_EQ(loaded_text(row, lookup(layer_files(given)), saved), "default saved");
+    EXPECT_EQ(loaded_text(row, lookup(layer_files(given, "")), ""), "home") << "a Saved folder that cannot be known";
 }
 
 struct deploy_case {
@@ -124,6 +142,7 @@ struct deploy_case {
     std::vector<std::pair<control, std::string>> edits;  // over the texts the files load as
     given_files written;                                  // the files that change, with their new bytes
     std::vector<std::string> cannot;
+    given_files in_game = {};  // what the server wrote after the window loaded
 };
 
 // Homes that hold every key: a deploy without edits leaves them as they are.
@@ -195,6 +214,24 @@ const deploy_case deploy_cases[] = {
      {saved_settings}},
     {"a Saved file that cannot be read, under no change", {{saved_settings, std::nullopt}}, {}, {}, {}},
     {"a home that cannot be read, also without a change", {{default_settings, std::nullopt}}, {}, {}, {default_settings}},
+    {"an admin's change made in game after the load stands; the edited setting is written",
+     {{saved_settings, settings_saved}},
+     {{control::人数上限下拉框, "40"}},
+     {{default_game, "[/Script/Engine.GameSession]\r\nMaxPlayers=40\r\n"}},
+     {},
+     {{saved_settings, "[ServerSettings]\r\nAdminPassword=ingame\r\nPVPEnabled=False\r\n"}}},
+    {"a setting edited after a change in game overwrites it",
+     {{saved_settings, settings_saved}},
+     {{control::管理员密码输入框, "new"}},
+     {{default_settings, password_new}, {saved_settings, "[ServerSettings]\r\nAdminPassword=new\r\nPVPEnabled=False\r\n"}},
+     {},
+     {{saved_settings, "[ServerSettings]\r\nAdminPassword=ingame\r\nPVPEnabled=False\r\n"}}},
+    {"a key that no place holds any more is written to its home",
+     {{default_settings, "[ServerSettings]\r\nAdminPassword=old\r\nPVPEnabled=True\r\n"}},
+     {},
+     {{default_settings, "[ServerSettings]\r\nPVPEnabled=True\r\nAdminPassword=old\r\n"}},
+     {},
+     {{default_settings, "[ServerSettings]\r\nPVPEnabled=True\r\n"}}},
 };
 
 TEST(SettingsLayers, ADeployWritesTheHomeAndTheHigherPlacesThatHoldTheKey) {
@@ -202,13 +239,15 @@ TEST(SettingsLayers, ADeployWritesTheHomeAndTheHigherPlacesThatHoldTheKey) {
         SCOPED_TRACE(c.what);
         given_files given = c.files;
         given.insert(homes.begin(), homes.end());  // a file the case gives stays the case's
+        std::vector<std::string> shown;
+        for (const setting& row : settings_map) shown.push_back(loaded_text(row, lookup(layer_files(given)), saved));
+        for (const auto& [path, bytes] : c.in_game) given[path] = bytes;
         const std::vector<layer_file> before = layer_files(given);
-        std::vector<std::string> texts;
-        for (const setting& row : settings_map) texts.push_back(loaded_text(row, lookup(before), saved));
+        std::vector<std::string> texts = shown;
         for (const auto& [source, text] : c.edits) texts[row_index(source)] = text;
 
         std::vector<layer_file> after = before;
-        const std::vector<bool> cannot = deploy_to_files(after, texts, saved);
+        const std::vector<bool> cannot = deploy_to_files(after, texts, shown, saved);
         std::vector<std::string> cannot_paths;
         for (std::size_t i = 0; i < after.size(); ++i) {
             if (cannot[i]) cannot_paths.push_back(after[i].path);
@@ -220,6 +259,18 @@ TEST(SettingsLayers, ADeployWritesTheHomeAndTheHigherPlacesThatHoldTheKey) {
         }
         EXPECT_EQ(cannot_paths, c.cannot);
     }
+}
+
+TEST(SettingsLayers, ASavedFolderThatCannotBeKnownIsNeitherReadNorWritten) {
+    const given_files given{{default_settings, "[ServerSettings]\r\nAdminPassword=old\r\n"}};
+    std::vector<layer_file> files = layer_files(given, "");
+    std::vector<std::string> shown;
+    for (const setting& row : settings_map) shown.push_back(loaded_text(row, lookup(files), ""));
+    std::vector<std::string> texts = shown;
+    texts[row_index(control::管理员密码输入框)] = "new";
+    EXPECT_EQ(deploy_to_files(files, texts, shown, ""), std::vector<bool>(files.size(), false));
+    EXPECT_EQ(files[2].path, default_settings);
+    EXPECT_EQ(files[2].bytes, "[ServerSettings]\r\nAdminPassword=new\r\n");
 }
 
 }  // namespace

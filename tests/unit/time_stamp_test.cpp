@@ -1,4 +1,4 @@
-#include "app/time_stamp.h"
+#include "base/time_stamp.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "app/layout.h"
+#include "base/layout.h"
 
 struct win32_class {
     const wchar_t* name;

@@ -1,4 +1,4 @@
-#include "app/text_encodings.h"
+#include "base/text_encodings.h"
 
 std::string window_text_from_utf8(std::string_view utf8_bytes) {
     return from_utf16(to_utf16(utf8_bytes, code_page::utf8), code_page::window);

@@ -1,4 +1,4 @@
-#include "app/text_encodings.h"
+#include "base/text_encodings.h"
 
 #include <windows.h>
 

@@ -1,12 +1,13 @@
 #include <windows.h>
 
-#include "app/log.h"
-#include "app/text_encodings.h"
-#include "app/wide_text_win32.h"
+#include "base/log.h"
+#include "base/text_encodings.h"
+#include "base/wide_text_win32.h"
 
 namespace {
 
 std::wstring log_file;  // empty until a log file is started
+std::string log_file_as_given;
 
 // Appends the bytes, opening the file anew for each line: nothing is held between
 // events, and a file the operator moved away is made again. A file made here
@@ -26,15 +27,19 @@ bool append_bytes(const std::wstring& path, std::string_view bytes) {
 
 }  // namespace
 
-bool start_log_file(const std::wstring& path) {
+bool start_log_file(const std::wstring& path, std::string_view name) {
     if (!append_bytes(path, "")) return false;
     log_file = path;
+    log_file_as_given = name;
     return true;
 }
 
-void append_to_log_file(std::string_view line) {
-    if (!log_file.empty()) append_bytes(log_file, utf8_from_window_text(line) + "\r\n");
+std::optional<bool> append_to_log_file(std::string_view line) {
+    if (log_file.empty()) return std::nullopt;
+    return append_bytes(log_file, utf8_from_window_text(line) + "\r\n");
 }
+
+const std::string& log_file_name() { return log_file_as_given; }
 
 date_time current_time() {
     SYSTEMTIME now;

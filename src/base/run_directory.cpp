@@ -1,4 +1,4 @@
-#include "app/run_directory.h"
+#include "base/run_directory.h"
 
 std::wstring run_directory_of(std::wstring_view module_path) {
     const auto last = module_path.rfind(L'\\');

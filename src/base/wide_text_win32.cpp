@@ -1,6 +1,6 @@
-#include "app/wide_text_win32.h"
+#include "base/wide_text_win32.h"
 
-#include "app/text_encodings.h"
+#include "base/text_encodings.h"
 
 std::wstring widen(std::string_view text) {
     const std::u16string units = to_utf16(text, code_page::window);

@@ -1,12 +1,12 @@
 // The control operations over Win32 window handles. Timers have no window of
 // their own: they are the main window's timers under the control's id, and the
 // period each one runs with is kept here, since Win32 cannot be asked for it.
-#include "app/controls_win32.h"
+#include "base/controls_win32.h"
 
 #include <array>
 
-#include "app/controls.h"
-#include "app/wide_text_win32.h"
+#include "base/controls.h"
+#include "base/wide_text_win32.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cerrno>
 
-#include "app/text_encodings.h"
+#include "base/text_encodings.h"
 
 namespace {
 

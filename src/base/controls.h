@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/layout.h"
+#include "base/layout.h"
 
 std::string read_text(control name);                  // edit box, combo box
 void write_text(control name, std::string_view text);  // edit box, combo box

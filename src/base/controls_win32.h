@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "app/layout.h"
+#include "base/layout.h"
 
 HWND handle_of(control name);  // the main window for 窗口; null for timers
 void remember_handle(control name, HWND handle);

@@ -1,4 +1,4 @@
-#include "app/time_stamp.h"
+#include "base/time_stamp.h"
 
 std::string time_stamp_text(const date_time& t) {
     std::string text = std::to_string(t.year) + "年" + std::to_string(t.month) + "月" +
