@@ -1,16 +1,20 @@
 // The watchdog's figures, under Wine or on Windows:
-//   - one is_process_running call for an absent name (the whole walk), next to a
-//     bare processes-only snapshot walk (the floor), a walk of the full snapshot
-//     of every kind, and the check an operator would script instead: a batch
-//     file run as a process, scanning `wmic process get name`;
+//   - one is_process_running call for an absent name (the whole list), next to a
+//     bare processes-only snapshot walk (the old floor), one bare system call for
+//     the process list (the new floor) into a kept buffer and into a new one, a
+//     walk of the full snapshot of every kind, and the check an operator would
+//     script instead: a batch file run as a process, scanning
+//     `wmic process get name`; again with 100 more processes running;
 //   - with a slot of the real tool at interval 1 s, the time from a kill of the
 //     stand-in server to the crash line, and to the stand-in running again.
 #include <windows.h>
 #include <tlhelp32.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "../tests/e2e/driver.h"
@@ -25,6 +29,17 @@ void walk(DWORD kinds) {
     entry.dwSize = sizeof entry;
     for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {}
     CloseHandle(snapshot);
+}
+
+// The bare system call the check is built on, into the buffer.
+void query(std::vector<std::byte>& buffer) {
+    using query_function = NTSTATUS(NTAPI*)(SYSTEM_INFORMATION_CLASS, PVOID, ULONG, PULONG);
+    static const auto call = reinterpret_cast<query_function>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    ULONG needed = 0;
+    while (call(SystemProcessInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed) ==
+           static_cast<NTSTATUS>(0xC0000004))
+        buffer.resize(needed * 2);
 }
 
 // The batch an operator would write: exit code 0 when the name runs.
@@ -90,32 +105,66 @@ void restart_timing() {
     show("kill to stand-in running again", to_running);
 }
 
-}  // namespace
 
-int main() {
+// One check against its floors, with the processes that run now.
+void check_figures(const std::wstring& batch, int rounds) {
     size_t processes = 0;
     if (const auto names = system_process_list()) processes = names->size();
 
-    const double floor = timed_rounds(1000, [](int) { walk(TH32CS_SNAPPROCESS); }).median;
-    const double ours = timed_rounds(1000, [](int) { is_process_running("absent-server.exe", false); }).median;
-    const double every_kind = timed_rounds(1000, [](int) { walk(TH32CS_SNAPALL); }).median;
+    const double snapshot = timed_rounds(rounds, [](int) { walk(TH32CS_SNAPPROCESS); }).median;
+    std::vector<std::byte> kept(64 * 1024);
+    const double system_call = timed_rounds(rounds, [&](int) { query(kept); }).median;
+    const double new_buffer = timed_rounds(rounds, [](int) {
+        std::vector<std::byte> buffer(64 * 1024);
+        query(buffer);
+    }).median;
+    const double ours = timed_rounds(rounds, [](int) { is_process_running("absent-server.exe", false); }).median;
+    const double every_kind = timed_rounds(rounds, [](int) { walk(TH32CS_SNAPALL); }).median;
+    const double batch_check = timed_rounds(20, [&](int) { run_batch_check(batch); }).median;
 
+    std::printf("\n%zu processes running. Median of %d calls (the batch file: of 20 runs). The baseline is a\n"
+                "bare processes-only snapshot walk, what a check cost before; the new floor is the one\n"
+                "system call that lists the processes; the batch file is the loop an operator would script.\n",
+                processes, rounds);
+    table_header("snapshot walk");
+    table_row("bare processes-only snapshot walk (the old floor)", snapshot, snapshot, "ms");
+    table_row("bare NtQuerySystemInformation, buffer kept (the new floor)", system_call, snapshot, "ms");
+    table_row("bare NtQuerySystemInformation, new buffer each call", new_buffer, snapshot, "ms");
+    table_row("is_process_running, name absent", ours, snapshot, "ms");
+    table_row("walk of the full snapshot of every kind", every_kind, snapshot, "ms");
+    table_row("batch file: for /f over wmic process get name", batch_check, snapshot, "ms", 1);
+    std::printf("\nis_process_running costs %.2f x the new floor; the batch-file check costs %.0f x it.\n",
+                ours / system_call, batch_check / ours);
+}
+
+// More processes, where the difference grows: copies of the stand-in server,
+// ended by their ids afterwards.
+struct more_processes {
+    explicit more_processes(int count) {
+        const auto running_now = [] { return system_process_list().value_or(std::vector<std::string>{}).size(); };
+        const std::size_t before = running_now();
+        for (int i = 0; i < count; ++i)
+            running.push_back(std::make_unique<e2e::tool_process>(e2e::built_file(L"stand_in_server.exe"),
+                                                                  e2e::built_file(L"")));
+        e2e::wait_until([&] { return running_now() >= before + running.size(); });
+    }
+    std::vector<std::unique_ptr<e2e::tool_process>> running;  // ended when dropped
+};
+
+}  // namespace
+
+int main() {
     e2e::temp_folder folder(L"bench-batch");
     const std::wstring batch = (folder.root() / L"check.bat").wstring();
     e2e::write_file(batch,
                     "@echo off\r\nfor /f \"skip=1\" %%p in ('wmic process get name') do "
                     "if /i \"%%p\"==\"absent-server.exe\" exit /b 0\r\nexit /b 1\r\n");
-    const double batch_check = timed_rounds(20, [&](int) { run_batch_check(batch); }).median;
-
-    std::printf("%zu processes running. Median of 1,000 calls (the batch file: of 20 runs). The floor is\n"
-                "a bare processes-only snapshot walk; the batch file is the loop an operator would script.\n",
-                processes);
-    table_header("the floor");
-    table_row("bare processes-only snapshot walk (the floor)", floor, floor, "ms");
-    table_row("is_process_running, name absent", ours, floor, "ms");
-    table_row("walk of the full snapshot of every kind", every_kind, floor, "ms");
-    table_row("batch file: for /f over wmic process get name", batch_check, floor, "ms", 1);
-    std::printf("\nThe batch-file check costs %.0f x is_process_running.\n", batch_check / ours);
+    check_figures(batch, 1000);
+    {
+        const more_processes hundred(100);
+        std::printf("\nWith 100 more processes (copies of the stand-in server):\n");
+        check_figures(batch, 200);
+    }
     restart_timing();
     return 0;
 }

@@ -1,6 +1,8 @@
 // The start-server button, the process lists and the monitor slots, with a
 // stand-in server that the tests start and kill, and batch files that really run.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <tlhelp32.h>
 
 #include <tuple>
 
@@ -151,6 +153,36 @@ TEST(Watchdog, ProcessListsOfferTheRunningProcessesOnce) {
     }
     EXPECT_EQ(window_text(t[control::进程列表2]), L"typed.exe");
     EXPECT_EQ(window_text(t[control::进程列表1]), L"");
+}
+
+// The names of a tool-help snapshot, in its order.
+std::vector<std::wstring> snapshot_names() {
+    std::vector<std::wstring> names;
+    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry))
+        names.push_back(entry.szExeFile);
+    CloseHandle(snapshot);
+    return names;
+}
+
+// The tool reads the system's process list, not a snapshot: the lists must hold
+// the very names a snapshot holds, in its order. A process may start or end
+// between the two readings, so they are taken again until two agree.
+TEST(Watchdog, ProcessListsHoldTheSnapshotsNamesInItsOrder) {
+    running_tool t;
+    const std::wstring server = unique_server_name();
+    tool_process stand_in(copy_stand_in_server(t.folder.root(), server), t.folder.root());
+    ASSERT_TRUE(t.start());
+    std::vector<std::wstring> listed, snapshot;
+    EXPECT_TRUE(wait_until([&] {
+        const std::vector<std::wstring> before = snapshot_names();
+        drop_down(t[control::进程列表1]);
+        listed = combo_items(t[control::进程列表1]);
+        snapshot = snapshot_names();
+        return listed == snapshot && snapshot == before;
+    }, 5000)) << testing::PrintToString(listed) << "\n" << testing::PrintToString(snapshot);
 }
 
 TEST(Watchdog, SlotRestartsItsServerAfterACrash) {
