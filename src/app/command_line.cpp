@@ -1,65 +1,128 @@
 #include "app/command_line.h"
 
+#include <algorithm>
+
 #include "base/ascii_case.h"
 
 namespace {
 
-// "log", "watch" followed by digits, or nothing: the switch's word in lower case.
-std::optional<std::wstring> switch_word(const std::wstring& argument) {
+// The switches' words. Those with a slot end in the slot's number.
+constexpr std::wstring_view log_word = L"log", backups_word = L"backups";
+constexpr std::wstring_view watch_word = L"watch", restart_word = L"restart";
+
+struct switch_name {
+    std::wstring word;             // lower case, without its number
+    std::optional<std::wstring> number;  // the digits after a slot switch's word
+};
+
+// The switch an argument names, or nothing when it is no switch.
+std::optional<switch_name> switch_of(const std::wstring& argument) {
     if (argument.size() < 2 || (argument[0] != L'/' && argument[0] != L'-')) return std::nullopt;
     std::wstring word;
     for (wchar_t c : argument.substr(1)) word += ascii_lower(c);
-    if (word == L"log") return word;
-    const std::wstring_view watch = L"watch";
-    if (word.size() > watch.size() && word.starts_with(watch) &&
-        word.find_first_not_of(L"0123456789", watch.size()) == std::wstring::npos)
-        return word;
+    if (word == log_word || word == backups_word) return switch_name{word, std::nullopt};
+    for (const std::wstring_view slot_word : {watch_word, restart_word})
+        if (word.size() > slot_word.size() && word.starts_with(slot_word) &&
+            word.find_first_not_of(L"0123456789", slot_word.size()) == std::wstring::npos)
+            return switch_name{std::wstring(slot_word), word.substr(slot_word.size())};
     return std::nullopt;
 }
 
-// The slot a "watchN" word names, or nothing when N is outside the table.
-std::optional<std::size_t> slot_of(const std::wstring& word) {
-    const std::wstring number = word.substr(std::wstring_view(L"watch").size());
+// The slot a number names, or nothing when it is outside the table.
+std::optional<std::size_t> slot_of(const std::wstring& number) {
     for (std::size_t slot = 0; slot < slot_table.size(); ++slot)
         if (number == std::to_wstring(slot + 1)) return slot;
     return std::nullopt;
+}
+
+// "04:00,16:00", sorted; nothing when a time is not valid or comes twice.
+std::optional<std::vector<daily_time>> restart_times_of(std::wstring_view text) {
+    std::vector<daily_time> times;
+    for (std::size_t at = 0; at <= text.size();) {
+        std::size_t end = text.find(L',', at);
+        if (end == std::wstring_view::npos) end = text.size();
+        const std::optional<daily_time> time = parse_daily_time(text.substr(at, end - at));
+        if (!time || std::ranges::find(times, *time) != times.end()) return std::nullopt;
+        times.push_back(*time);
+        at = end + 1;
+    }
+    std::ranges::sort(times);
+    return times;
+}
+
+// A whole number from 1 to 99.
+std::optional<int> backup_count_of(const std::wstring& text) {
+    if (text.empty() || text.size() > 2 || text.find_first_not_of(L"0123456789") != std::wstring::npos)
+        return std::nullopt;
+    const int count = std::stoi(text);
+    if (count < 1) return std::nullopt;
+    return count;
 }
 
 }  // namespace
 
 std::variant<command_line, std::wstring> parse_command_line(std::span<const std::wstring> arguments) {
     command_line parsed;
+    std::array<std::optional<std::vector<daily_time>>, slot_table.size()> restart_times;
+    std::array<std::wstring, slot_table.size()> restart_switches;  // as typed
+    std::wstring backups_switch;
     // The values after the switch at, or nothing when one is missing or is a switch.
     const auto values = [&](std::size_t at, std::size_t count) -> std::optional<std::span<const std::wstring>> {
         if (at + count >= arguments.size()) return std::nullopt;
         const auto taken = arguments.subspan(at + 1, count);
         for (const std::wstring& value : taken)
-            if (switch_word(value)) return std::nullopt;
+            if (switch_of(value)) return std::nullopt;
         return taken;
     };
     for (std::size_t at = 0; at < arguments.size(); ++at) {
         const std::wstring& argument = arguments[at];
-        const std::optional<std::wstring> word = switch_word(argument);
-        if (!word) return argument;
-        if (*word == L"log") {
+        const std::optional<switch_name> name = switch_of(argument);
+        if (!name) return argument;
+        if (name->word == log_word) {
             const auto file = values(at, 1);
             if (!file || parsed.log_file) return argument;
             parsed.log_file = (*file)[0];
             at += 1;
             continue;
         }
-        const std::optional<std::size_t> slot = slot_of(*word);
+        if (name->word == backups_word) {
+            const auto count = values(at, 1);
+            if (!count || parsed.backups) return argument;
+            parsed.backups = backup_count_of((*count)[0]);
+            if (!parsed.backups) return (*count)[0];
+            backups_switch = argument;
+            at += 1;
+            continue;
+        }
+        const std::optional<std::size_t> slot = slot_of(*name->number);
         if (!slot) return argument;
+        if (name->word == restart_word) {
+            const auto times = values(at, 1);
+            if (!times || restart_times[*slot]) return argument;
+            restart_times[*slot] = restart_times_of((*times)[0]);
+            if (!restart_times[*slot]) return (*times)[0];
+            restart_switches[*slot] = argument;
+            at += 1;
+            continue;
+        }
         const auto name_and_seconds = values(at, 2);
         if (!name_and_seconds || parsed.slots[*slot]) return argument;
-        parsed.slots[*slot] = slot_request{(*name_and_seconds)[0], (*name_and_seconds)[1]};
+        parsed.slots[*slot] = slot_request{(*name_and_seconds)[0], (*name_and_seconds)[1], {}};
         at += 2;
     }
+    bool any_restart = false;
+    for (std::size_t slot = 0; slot < slot_table.size(); ++slot) {
+        if (!restart_times[slot]) continue;
+        if (!parsed.slots[slot]) return restart_switches[slot];
+        parsed.slots[slot]->restart_times = *restart_times[slot];
+        any_restart = true;
+    }
+    if (parsed.backups && !any_restart) return backups_switch;
     return parsed;
 }
 
 std::string unusable_command_line_message(std::string_view argument) {
     const std::string last_slot = std::to_string(slot_table.size());
     return "命令行参数无效,请检查: " + std::string(argument) + "\n用法: /watch1 进程名 秒数 … /watch" + last_slot +
-           " 进程名 秒数 /log 文件名";
+           " 进程名 秒数 /restart1 时:分[,时:分…] … /restart" + last_slot + " 时:分 /backups 份数 /log 文件名";
 }

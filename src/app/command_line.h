@@ -3,6 +3,11 @@
 //
 //   /watch1 NAME SECONDS ... /watch4 NAME SECONDS   a slot started with that
 //                                                   process name and interval
+//   /restart1 HH:MM[,HH:MM...] ... /restart4 ...    the slot's planned restarts,
+//                                                   local time, every day
+//   /backups COUNT                                  the world backed up at each
+//                                                   planned restart, the COUNT
+//                                                   newest backups kept (1 to 99)
 //   /log FILE                                       every log line also to FILE
 //
 // A switch starts with "/" or "-", its letters in any case; any subset, in any
@@ -14,21 +19,27 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "watchdog/restart_schedule.h"
 #include "watchdog/slot_table.h"
 
 struct slot_request {
     std::wstring name, seconds;
+    std::vector<daily_time> restart_times = {};  // sorted; empty without /restartN
 };
 
 struct command_line {
     std::array<std::optional<slot_request>, slot_table.size()> slots;  // in the slot table's order
+    std::optional<int> backups;
     std::optional<std::wstring> log_file;
 };
 
 // The switches, or the first argument that cannot be used: an unknown one, a slot
-// number outside the table; for a switch that lacks a value or comes a second
-// time, the switch as it was typed. A value is any argument that is no switch.
+// number outside the table, a value that is no valid time or count (the value);
+// for a switch that lacks a value or comes a second time, /restartN without
+// /watchN, or /backups without any /restartN, the switch as it was typed. A value
+// is any argument that is no switch.
 std::variant<command_line, std::wstring> parse_command_line(std::span<const std::wstring> arguments);
 
 // The box for a command line that cannot be used: the argument, and the usage.

@@ -20,13 +20,14 @@ constexpr std::array fixed_bindings{
     event_binding{control::按钮2, event::clicked, start_server},
 };
 
-// Three bindings for each row of the slot table: its button, its timer and its
+// Four bindings for each row of the slot table: its button, its two timers and its
 // process list.
 template <std::size_t... row>
 constexpr auto slot_bindings(std::index_sequence<row...>) {
     return std::array{
         event_binding{slot_table[row].button, event::clicked, toggle_monitor_of<row>}...,
         event_binding{slot_table[row].timer, event::period_elapsed, monitor_tick_of<row>}...,
+        event_binding{slot_table[row].schedule_timer, event::period_elapsed, schedule_tick_of<row>}...,
         event_binding{slot_table[row].process_list, event::list_will_drop_down, refresh_process_lists}...,
     };
 }

@@ -14,7 +14,7 @@ std::vector<std::wstring> command_line_arguments();
 void take_command_line(const std::vector<std::wstring>& arguments);
 
 // Opens the log file and starts every slot the command line names, in slot order,
-// each as its button would; whatever cannot be, the log file or a slot, is left
+// each as its button would, with the restarts planned for it; whatever cannot be, the log file or a slot, is left
 // out and the others go on. Only then is each refusal logged, and one box lists
 // them all, one a line.
 void start_unattended();

@@ -50,7 +50,10 @@ void start_unattended() {
         if (!request) continue;
         write_text(slot_table[row].process_list, narrow(request->name));
         write_text(slot_table[row].interval_list, narrow(request->seconds));
-        if (const auto refusal = start_monitor(slot_table[row])) refusals.emplace_back(*refusal);
+        if (const auto refusal = start_monitor(slot_table[row]))
+            refusals.emplace_back(*refusal);
+        else
+            plan_restarts(slot_table[row], request->restart_times, requested->backups.value_or(0));
     }
     std::string box;
     for (const std::string& refusal : refusals) {

@@ -25,6 +25,7 @@ enum class control : int {
     标签14, 进程列表4, 标签15, 检测间隔4, 启动监控4,
     分组框3, 日志框,
     时钟1, 时钟2, 时钟3, 时钟4,
+    重启时钟1, 重启时钟2, 重启时钟3, 重启时钟4,
 };
 
 enum class control_kind { window, group_box, label, edit_box, combo_box, button, list_box, timer };
@@ -105,6 +106,11 @@ inline constexpr auto layout_table = [] {
         layout_row{时钟2, k::timer, 窗口, 0, 0, 0, 0, "", {}},
         layout_row{时钟3, k::timer, 窗口, 0, 0, 0, 0, "", {}},
         layout_row{时钟4, k::timer, 窗口, 0, 0, 0, 0, "", {}},
+        // The planned restarts' clocks, one a slot, apart from the interval's.
+        layout_row{重启时钟1, k::timer, 窗口, 0, 0, 0, 0, "", {}},
+        layout_row{重启时钟2, k::timer, 窗口, 0, 0, 0, 0, "", {}},
+        layout_row{重启时钟3, k::timer, 窗口, 0, 0, 0, 0, "", {}},
+        layout_row{重启时钟4, k::timer, 窗口, 0, 0, 0, 0, "", {}},
     };
 }();
 

@@ -3,6 +3,7 @@
 // start-up notices).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "base/time_stamp.h"
 
 date_time current_time();  // local time, to the whole second
+std::uint64_t steady_ms();  // milliseconds that no clock change moves, for waits
 
 // The message followed at once by the time stamp of the moment of the call; also
 // to the log file, once one is started. The window's log says when the file first

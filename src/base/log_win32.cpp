@@ -47,6 +47,8 @@ date_time current_time() {
     return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
 }
 
+std::uint64_t steady_ms() { return GetTickCount64(); }
+
 void show_message(std::string_view text) {
     static const std::wstring title = widen("信息：");
     // No owner and task-modal: the box stands alone and disables every window of

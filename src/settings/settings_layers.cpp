@@ -47,16 +47,20 @@ bool is_absolute_folder(std::string_view folder) {
     return folder.starts_with('\\') || folder.starts_with('/') || (folder.size() >= 2 && folder[1] == ':');
 }
 
-std::string saved_folder_path(std::string_view user_dir) {
+std::string server_saved_folder(std::string_view user_dir) {
     if (user_dir.find('%') != std::string_view::npos) return {};
-    const std::string tail = "/Saved/Config/WindowsServer/";
-    if (user_dir.empty()) return "/ConanSandbox" + tail;
-    if (!is_absolute_folder(user_dir)) return "/ConanSandbox/" + std::string(user_dir) + tail;
+    if (user_dir.empty()) return "/ConanSandbox/Saved";
+    if (!is_absolute_folder(user_dir)) return "/ConanSandbox/" + std::string(user_dir) + "/Saved";
     // The tool's own relative paths start with a slash: a rooted folder is told
     // apart by its backslash.
     std::string folder(user_dir);
     if (folder.starts_with('/')) folder[0] = '\\';
-    return folder + tail;
+    return folder + "/Saved";
+}
+
+std::string saved_folder_path(std::string_view user_dir) {
+    const std::string saved = server_saved_folder(user_dir);
+    return saved.empty() ? saved : saved + "/Config/WindowsServer/";
 }
 
 std::vector<std::string> layer_file_paths(std::string_view saved_folder) {

@@ -20,11 +20,16 @@ struct layer_file {
     std::optional<std::string> bytes;
 };
 
-// The Saved folder relative to the tool's folder, with its closing slash; the
-// server's -userdir=NAME puts it under ConanSandbox/NAME, and an absolute one
-// (D:\Data, \\host\share, \Data or /Data) stands as it is. The empty text when it
-// cannot be known: NAME holds a %, a variable that the batch file sets. Then no
-// Saved file is read or written, and the deploy names the switch.
+// The server's Saved folder relative to the tool's folder (its world and its
+// configuration): ConanSandbox/Saved; the server's -userdir=NAME puts it under
+// ConanSandbox/NAME, and an absolute one (D:\Data, \\host\share, \Data or /Data)
+// stands as it is. The empty text when it cannot be known: NAME holds a %, a
+// variable that the batch file sets.
+std::string server_saved_folder(std::string_view user_dir);
+
+// The Saved folder's configuration files' folder, with its closing slash; the
+// empty text when the Saved folder cannot be known. Then no Saved file is read or
+// written, and the deploy names the switch.
 std::string saved_folder_path(std::string_view user_dir);
 
 // A folder with a drive, or that starts with a slash or a backslash.

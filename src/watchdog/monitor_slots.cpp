@@ -1,7 +1,7 @@
 // The four monitor slots. A slot's state is its controls: the button caption,
-// the two lists' enabled state and the timer's period; and beside them its
+// the two lists' enabled state and the timers' periods; and beside them its
 // record, so that it never starts a second server while its last restart's one
-// runs under another name. Starting refuses what would run a slot that never
+// runs under another name, and so that its planned restarts run their steps. Starting refuses what would run a slot that never
 // checks or restarts without end; stopping always works.
 #include <array>
 #include <string>
@@ -11,20 +11,13 @@
 #include "base/tool_folder.h"
 #include "watchdog/interval.h"
 #include "watchdog/restart_job.h"
+#include "watchdog/slot_record.h"
 #include "watchdog/tick_step.h"
 #include "watchdog/watchdog.h"
 
 namespace {
 
-// All that a slot keeps beside its controls.
-struct slot_record {
-    restart_job last_restart;  // let go once the watched name is seen again
-    bool held_back_said = false;
-};
-
 std::array<slot_record, slot_table.size()> records;
-
-slot_record& record_of(const slot& s) { return records[slot_index(s)]; }
 
 // A slot that starts or stops starts afresh.
 void start_afresh(const slot& s) {
@@ -33,16 +26,28 @@ void start_afresh(const slot& s) {
     record = slot_record{};
 }
 
+}  // namespace
+
+slot_record& record_of(const slot& s) { return records[slot_index(s)]; }
+
+// A planned restart under way is not cut off in a step: the slot stops when the
+// step is done.
 void stop_monitor(const slot& s) {
+    planned_restarts& planned = record_of(s).planned;
+    if (planned.step != planned_step::none) {
+        if (!planned.stop_after_step)
+            append_log_line(std::string(s.process_word) + "定时重启进行中,当前步骤完成后停止监控 ");
+        planned.stop_after_step = true;
+        return;
+    }
     start_afresh(s);
     append_log_line(s.stop_line);
     write_caption(s.button, caption_stopped);
     set_disabled(s.process_list, false);
     set_disabled(s.interval_list, false);
     set_period(s.timer, 0);
+    set_period(s.schedule_timer, 0);
 }
-
-}  // namespace
 
 std::optional<std::string_view> start_monitor(const slot& s) {
     if (!file_exists(path_beside_tool(s.batch_file))) return s.missing_batch_message;
@@ -63,17 +68,21 @@ void toggle_monitor(const slot& s) {
     if (const auto refusal = start_monitor(s)) show_message(*refusal);
 }
 
-// A snapshot that fails tells nothing: the next tick asks again.
+// A list that cannot be had tells nothing: the next tick asks again. During a
+// planned restart the slot neither logs a crash nor starts anything.
 void monitor_tick(const slot& s) {
+    slot_record& record = record_of(s);
+    if (record.planned.step != planned_step::none) return;
     const std::optional<bool> running = is_process_running(read_text(s.process_list), false);
     if (!running) return;
-    slot_record& record = record_of(s);
     const std::optional<bool> last_restart_running = *running ? std::nullopt : recorded_running(record.last_restart);
     switch (next_tick_step(*running, last_restart_running, record.held_back_said)) {
         case tick_step::none:
             // The server runs under its name: whatever the restart started beside
             // it (a helper, a console left at pause) must not hold back the next one.
-            return start_afresh(s);
+            let_go(record.last_restart);
+            record.held_back_said = false;
+            return;
         case tick_step::say_held_back:
             record.held_back_said = true;
             return append_log_line(s.held_back_line);

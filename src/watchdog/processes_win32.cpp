@@ -6,6 +6,7 @@
 #include <windows.h>
 #include <winternl.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "base/wide_text_win32.h"
@@ -42,8 +43,8 @@ bool query_process_list(std::vector<std::byte>& buffer) {
 // The idle process has no image name; the snapshot calls it so.
 constexpr wchar_t idle_process_name[] = L"[System Process]";
 
-// Hands each executable name (code page 936) to the visitor until it returns true.
-// False when the list cannot be had.
+// Hands each executable name (code page 936) and process id to the visitor until
+// it returns true. False when the list cannot be had.
 template <class Visitor>
 bool walk_processes(Visitor visit) {
     // Kept between calls on the window's thread: no allocation at a tick once grown.
@@ -54,7 +55,8 @@ bool walk_processes(Visitor visit) {
         const std::wstring_view name =
             entry.ImageName.Buffer ? std::wstring_view(entry.ImageName.Buffer, entry.ImageName.Length / sizeof(wchar_t))
                                    : std::wstring_view();
-        if (visit(narrow(name.empty() ? idle_process_name : name))) return true;
+        const auto id = static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(entry.UniqueProcessId));
+        if (visit(narrow(name.empty() ? idle_process_name : name), id)) return true;
         if (entry.NextEntryOffset == 0) return true;
         at += entry.NextEntryOffset;
     }
@@ -64,7 +66,7 @@ bool walk_processes(Visitor visit) {
 
 std::optional<bool> is_process_running(std::string_view name, bool case_sensitive) {
     bool found = false;
-    if (!walk_processes([&](const std::string& entry_name) {
+    if (!walk_processes([&](const std::string& entry_name, unsigned long) {
             return found = process_name_matches(entry_name, name, case_sensitive);
         }))
         return std::nullopt;
@@ -73,10 +75,19 @@ std::optional<bool> is_process_running(std::string_view name, bool case_sensitiv
 
 std::optional<std::vector<std::string>> system_process_list() {
     std::vector<std::string> names;
-    if (!walk_processes([&](const std::string& name) {
+    if (!walk_processes([&](const std::string& name, unsigned long) {
             names.push_back(name);
             return false;
         }))
         return std::nullopt;
     return names;
+}
+
+std::vector<unsigned long> process_ids_named(std::string_view name) {
+    std::vector<unsigned long> ids;
+    walk_processes([&](const std::string& entry_name, unsigned long id) {
+        if (process_name_matches(entry_name, name, false)) ids.push_back(id);
+        return false;
+    });
+    return ids;
 }

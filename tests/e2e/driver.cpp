@@ -134,7 +134,7 @@ path copy_stand_in_server(const path& folder, const std::wstring& name) {
 std::optional<path> other_name_of(const path& folder) {
     using unix_name_of = char*(CDECL*)(const wchar_t*);
     const auto unix_name = reinterpret_cast<unix_name_of>(
-        GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     if (!unix_name) return std::nullopt;
     char* name = unix_name(folder.c_str());
     if (!name) return std::nullopt;
@@ -320,6 +320,21 @@ bool running_tool::start_with(std::wstring_view arguments) {
     tool.emplace(folder.root() / L"ConanDeploy.exe", folder.root(), arguments);
     return shown(tool->wait_for_shown_window());
 }
+
+void write_batch(const path& file, std::initializer_list<std::string> lines) {
+    std::string text = "@echo off\r\n";
+    for (const std::string& line : lines) text += line + "\r\n";
+    write_file(file, text);
+}
+
+std::wstring unique_server_name() {
+    static int count = 0;
+    return L"StandIn" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++count) + L".exe";
+}
+
+std::string ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
+
+bool starts_with(const std::wstring& text, const std::wstring& start) { return text.rfind(start, 0) == 0; }
 
 std::wstring last_line(HWND log) {
     const auto lines = list_lines(log);

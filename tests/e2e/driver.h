@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -124,6 +125,25 @@ std::vector<DWORD> processes_named(std::wstring_view name);
 
 // Ends a process that a test caused to start (by a batch file the tool ran), by its ID.
 void end_process(DWORD id);
+
+// A batch file beside the tool: "@echo off", then the lines, each ended by CR LF.
+void write_batch(const path& file, std::initializer_list<std::string> lines);
+
+// A stand-in server's name that no other process has.
+std::wstring unique_server_name();
+
+// The text's characters as bytes; for ASCII names.
+std::string ascii(const std::wstring& text);
+
+bool starts_with(const std::wstring& text, const std::wstring& start);
+
+// Ends every process of the name left running by a batch file the tool ran.
+struct processes_ended_at_exit {
+    std::wstring name;
+    ~processes_ended_at_exit() {
+        for (DWORD id : processes_named(name)) end_process(id);
+    }
+};
 
 // A server folder with the tool in it (and the stand-in server), and the tool once
 // started there.

@@ -11,35 +11,10 @@
 namespace e2e {
 namespace {
 
-// A batch file beside the tool: lines joined with CR LF.
-void write_batch(const path& file, std::initializer_list<const char*> lines) {
-    std::string text = "@echo off\r\n";
-    for (const char* line : lines) text += std::string(line) + "\r\n";
-    write_file(file, text);
-}
-
-// A stand-in server under a name no other process has.
-std::wstring unique_server_name() {
-    static int count = 0;
-    return L"StandIn" + std::to_wstring(GetCurrentProcessId()) + L"_" + std::to_wstring(++count) + L".exe";
-}
-
-std::string ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
-
 std::wstring upper(std::wstring text) {
     for (wchar_t& c : text) c = static_cast<wchar_t>(towupper(c));
     return text;
 }
-
-// Ends every process of the name left running by a batch file the tool ran.
-struct processes_ended_at_exit {
-    std::wstring name;
-    ~processes_ended_at_exit() {
-        for (DWORD id : processes_named(name)) end_process(id);
-    }
-};
-
-bool starts_with(const std::wstring& text, const std::wstring& start) { return text.rfind(start, 0) == 0; }
 
 // A running stand-in server beside the tool, under a name of its own, and the
 // slot's batch file that starts it again; every copy still running ends with it.
@@ -48,7 +23,7 @@ struct watched_server {
         : name(unique_server_name()),
           cleanup{name},
           first_run(copy_stand_in_server(t.folder.root(), name), t.folder.root()) {
-        write_batch(t.folder.root() / batch_file, {("start \"\" \"" + ascii(name) + "\"").c_str()});
+        write_batch(t.folder.root() / batch_file, {"start \"\" \"" + ascii(name) + "\""});
     }
     std::wstring name;
     processes_ended_at_exit cleanup;
@@ -74,7 +49,7 @@ const start_server_case start_server_cases[] = {
 
 // A batch file that notes where it runs: each run adds its current directory to
 // cd.txt and its own folder (%~dp0) to dp0.txt.
-const std::initializer_list<const char*> noting_where_it_runs = {"cd >> cd.txt", "echo \"%~dp0\">> dp0.txt"};
+const std::initializer_list<std::string> noting_where_it_runs = {"cd >> cd.txt", "echo \"%~dp0\">> dp0.txt"};
 
 // Each of the runs noted the tool's folder. Wine's cmd expands %NAME% pairs again
 // inside what %~dp0 gives, which Windows' cmd does not: for a folder with % in its
@@ -254,7 +229,7 @@ TEST(Watchdog, ASlotStartsNoSecondServerWhileItsLastRestartRuns) {
     const std::wstring started = unique_server_name();
     const processes_ended_at_exit cleanup{started};
     copy_stand_in_server(t.folder.root(), started);
-    write_batch(t.folder.root() / L"StartServer1.bat", {("start \"\" \"" + ascii(started) + "\"").c_str()});
+    write_batch(t.folder.root() / L"StartServer1.bat", {"start \"\" \"" + ascii(started) + "\""});
     ASSERT_TRUE(t.start());
     set_text(t[control::进程列表1], watched);
     set_text(t[control::检测间隔1], L"0.2");
@@ -286,7 +261,7 @@ TEST(Watchdog, AHelperStartedBesideTheServerHoldsNoRestartBack) {
     copy_stand_in_server(t.folder.root(), server);
     copy_stand_in_server(t.folder.root(), helper);
     write_batch(t.folder.root() / L"StartServer1.bat",
-                {("start \"\" \"" + ascii(server) + "\"").c_str(), ("start \"\" \"" + ascii(helper) + "\"").c_str()});
+                {"start \"\" \"" + ascii(server) + "\"", "start \"\" \"" + ascii(helper) + "\""});
     ASSERT_TRUE(t.start());
     set_text(t[control::进程列表1], server);
     set_text(t[control::检测间隔1], L"0.2");
@@ -520,8 +495,8 @@ TEST(Watchdog, ServersOutliveTheJobThatTheToolRunsIn) {
         const processes_ended_at_exit cleanup{started}, cleanup_restarted{restarted};
         copy_stand_in_server(t.folder.root(), started);
         copy_stand_in_server(t.folder.root(), restarted);
-        write_batch(t.folder.root() / L"StartServer.bat", {("start \"\" \"" + ascii(started) + "\"").c_str()});
-        write_batch(t.folder.root() / L"StartServer1.bat", {("start \"\" \"" + ascii(restarted) + "\"").c_str()});
+        write_batch(t.folder.root() / L"StartServer.bat", {"start \"\" \"" + ascii(started) + "\""});
+        write_batch(t.folder.root() / L"StartServer1.bat", {"start \"\" \"" + ascii(restarted) + "\""});
 
         const HANDLE task = CreateJobObjectW(nullptr, nullptr);
         ASSERT_NE(task, nullptr);

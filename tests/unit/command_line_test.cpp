@@ -12,6 +12,8 @@ struct parse_case {
     std::vector<std::pair<std::size_t, slot_request>> slots;  // slot index, request
     std::optional<std::wstring> log_file;
     std::optional<std::wstring> unusable;  // the argument named, when the line cannot be used
+    std::vector<std::pair<std::size_t, std::vector<daily_time>>> restarts = {};  // slot index, times
+    std::optional<int> backups = {};
 };
 
 const parse_case parse_cases[] = {
@@ -34,6 +36,24 @@ const parse_case parse_cases[] = {
     {"/log without FILE", {L"/watch1", L"x", L"10", L"/log"}, {}, {}, L"/log"},
     {"/log twice", {L"/log", L"a.txt", L"/log", L"b.txt"}, {}, {}, L"/log"},
     {"the first that cannot be used", {L"/watch9", L"x", L"1", L"/bad"}, {}, {}, L"/watch9"},
+    {"planned restarts, sorted, and backups",
+     {L"/Restart2", L"16:00,4:00", L"/watch2", L"a.exe", L"10", L"-BACKUPS", L"7"},
+     {{1, {L"a.exe", L"10"}}}, {}, {}, {{1, {240, 960}}}, 7},
+    {"a time that is no 24-hour time", {L"/watch1", L"x", L"1", L"/restart1", L"24:00"}, {}, {}, L"24:00"},
+    {"one bad time among good ones", {L"/watch1", L"x", L"1", L"/restart1", L"04:00,4pm"}, {}, {}, L"04:00,4pm"},
+    {"the same time twice", {L"/watch1", L"x", L"1", L"/restart1", L"04:00,4:00"}, {}, {}, L"04:00,4:00"},
+    {"a restart switch twice", {L"/watch1", L"x", L"1", L"/restart1", L"04:00", L"/RESTART1", L"05:00"}, {}, {},
+     L"/RESTART1"},
+    {"a restart without its slot's watch", {L"/watch1", L"x", L"1", L"/restart2", L"04:00"}, {}, {}, L"/restart2"},
+    {"a restart without its times", {L"/watch1", L"x", L"1", L"/restart1"}, {}, {}, L"/restart1"},
+    {"a restart outside the table", {L"/restart5", L"04:00"}, {}, {}, L"/restart5"},
+    {"backups without a restart", {L"/watch1", L"x", L"1", L"/backups", L"3"}, {}, {}, L"/backups"},
+    {"backups twice", {L"/watch1", L"x", L"1", L"/restart1", L"04:00", L"/backups", L"3", L"/backups", L"4"}, {}, {},
+     L"/backups"},
+    {"a backup count of 0", {L"/watch1", L"x", L"1", L"/restart1", L"04:00", L"/backups", L"0"}, {}, {}, L"0"},
+    {"a backup count of 100", {L"/watch1", L"x", L"1", L"/restart1", L"04:00", L"/backups", L"100"}, {}, {}, L"100"},
+    {"a backup count that is no number", {L"/watch1", L"x", L"1", L"/restart1", L"04:00", L"/backups", L"3x"}, {}, {},
+     L"3x"},
 };
 
 TEST(CommandLine, ParsesTheSwitchesOrNamesTheFirstArgumentThatCannotBeUsed) {
@@ -55,9 +75,14 @@ TEST(CommandLine, ParsesTheSwitchesOrNamesTheFirstArgumentThatCannotBeUsed) {
             if (line.slots[slot] && expected) {
                 EXPECT_EQ(line.slots[slot]->name, expected->name);
                 EXPECT_EQ(line.slots[slot]->seconds, expected->seconds);
+                std::vector<daily_time> times;
+                for (const auto& [index, restart_times] : c.restarts)
+                    if (index == slot) times = restart_times;
+                EXPECT_EQ(line.slots[slot]->restart_times, times);
             }
         }
         EXPECT_EQ(line.log_file, c.log_file);
+        EXPECT_EQ(line.backups, c.backups);
     }
 }
 

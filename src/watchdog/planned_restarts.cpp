@@ -1,0 +1,128 @@
+// Planned restarts: at set local times a slot stops its servers cleanly, backs up
+// the world while they are down, and starts them again through its batch file,
+// warning 15, 5 and 1 minutes before in the log. The slot's schedule clock ticks
+// once a second, whatever its interval. Nothing here waits: the servers' end is
+// looked for at each tick, and the copy runs on a worker thread whose outcome a
+// tick picks up; the window answers throughout.
+#include <algorithm>
+#include <string>
+
+#include "base/controls.h"
+#include "base/log.h"
+#include "base/tool_folder.h"
+#include "settings/launch_switches.h"
+#include "settings/profile_file.h"
+#include "settings/settings_layers.h"
+#include "watchdog/server_stop.h"
+#include "watchdog/slot_record.h"
+#include "watchdog/watchdog.h"
+
+namespace {
+
+constexpr std::int32_t schedule_period_ms = 1000;
+constexpr std::uint64_t forced_end_wait_ms = 10000;  // for processes ended by force to be gone
+
+std::int64_t now_seconds() { return local_seconds(current_time()); }
+
+void say(const slot& s, const std::string& words) { append_log_line(std::string(s.process_word) + words + " "); }
+
+// The world's folder: the Saved folder of the slot's batch file's -userdir=, as
+// the settings find it; nothing when it cannot be known.
+std::optional<std::wstring> world_folder(const slot& s) {
+    const std::string batch = read_file_bytes(path_beside_tool(s.batch_file)).value_or("");
+    const std::string saved = server_saved_folder(user_dir_of(batch));
+    if (saved.empty()) return std::nullopt;
+    return settings_file_path(saved);
+}
+
+// The last step: the batch file, as a crash restart runs it, and the closing line.
+void start_again(const slot& s, slot_record& record) {
+    record.planned.step = planned_step::none;
+    if (!run_recorded(s.batch_file, record.last_restart)) append_log_line(s.restart_failed_line);
+    record.held_back_said = false;
+    say(s, "定时重启完成");
+}
+
+// After a step: the slot stops now if 停止监控 was pressed meanwhile.
+bool stopped_after_step(const slot& s, planned_restarts& planned) {
+    if (!planned.stop_after_step) return false;
+    planned.step = planned_step::none;
+    stop_monitor(s);
+    return true;
+}
+
+void servers_ended(const slot& s, slot_record& record) {
+    planned_restarts& planned = record.planned;
+    if (stopped_after_step(s, planned)) return;
+    if (planned.backups <= 0) return start_again(s, record);
+    const std::optional<std::wstring> folder = world_folder(s);
+    if (!folder) {
+        say(s, "存档备份失败,继续重启: 无法确定存档文件夹(" + std::string(s.batch_file) + "的-userdir=含有%)");
+        return start_again(s, record);
+    }
+    planned.step = planned_step::backing_up;
+    planned.backup = start_backup(*folder, planned.restart, planned.backups);
+}
+
+void begin_restart(const slot& s, slot_record& record, const date_time& restart) {
+    planned_restarts& planned = record.planned;
+    planned.restart = restart;
+    planned.step = planned_step::stopping;
+    planned.forced = false;
+    planned.stop_asked_ms = steady_ms();
+    say(s, "定时重启: 正在关闭服务端");
+    ask_processes_to_end(read_text(s.process_list));
+}
+
+// The step under way, looked at once a tick.
+void advance(const slot& s, slot_record& record) {
+    planned_restarts& planned = record.planned;
+    if (planned.step == planned_step::stopping) {
+        const std::string name = read_text(s.process_list);
+        const std::uint64_t waited = steady_ms() - planned.stop_asked_ms;
+        const std::uint64_t grace_ms = static_cast<std::uint64_t>(stop_grace_seconds()) * 1000;
+        if (is_process_running(name, false) == false ||
+            (planned.forced && waited >= grace_ms + forced_end_wait_ms))
+            return servers_ended(s, record);
+        if (!planned.forced && waited >= grace_ms) {
+            end_processes(name);
+            planned.forced = true;
+            say(s, "定时重启: 服务端" + std::to_string(stop_grace_seconds()) + "秒内未退出,已强制结束");
+        }
+        return;
+    }
+    if (planned.step == planned_step::backing_up) {
+        const std::optional<backup_outcome> outcome = backup_result(*planned.backup);
+        if (!outcome) return;
+        planned.backup.reset();
+        say(s, outcome->backed_up ? "存档已备份: " + outcome->text : "存档备份失败,继续重启: " + outcome->text);
+        if (stopped_after_step(s, planned)) return;
+        start_again(s, record);
+    }
+}
+
+}  // namespace
+
+void plan_restarts(const slot& s, const std::vector<daily_time>& times, int backups) {
+    if (times.empty()) return;
+    planned_restarts& planned = record_of(s).planned;
+    planned.times = times;
+    planned.backups = backups;
+    planned.looked_at = now_seconds() - 1;  // what lies before the start is not given
+    say(s, "定时重启时间: " + daily_times_text(times));
+    set_period(s.schedule_timer, schedule_period_ms);
+}
+
+void schedule_tick(const slot& s) {
+    slot_record& record = record_of(s);
+    planned_restarts& planned = record.planned;
+    const std::int64_t now = now_seconds();
+    for (const planned_event& event : due_events(planned.times, planned.looked_at, now)) {
+        if (event.minutes_before > 0)
+            say(s, "将在" + std::to_string(event.minutes_before) + "分钟后定时重启");
+        else if (planned.step == planned_step::none)
+            begin_restart(s, record, event.restart);
+    }
+    planned.looked_at = std::max(planned.looked_at, now);
+    advance(s, record);
+}

@@ -1,0 +1,61 @@
+#include "watchdog/world_backup.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "base/ascii_case.h"
+
+namespace {
+
+bool ends_with_folded(std::wstring_view name, std::wstring_view end) {
+    if (name.size() < end.size()) return false;
+    return std::ranges::equal(name.substr(name.size() - end.size()), end,
+                              [](wchar_t a, wchar_t b) { return ascii_lower(a) == ascii_lower(b); });
+}
+
+bool starts_with_folded(std::wstring_view name, std::wstring_view start) {
+    return name.size() >= start.size() && ends_with_folded(name.substr(0, start.size()), start);
+}
+
+constexpr std::wstring_view companions[] = {L"-wal", L"-shm", L"-journal"};
+
+}  // namespace
+
+std::wstring backup_folder_name(const date_time& planned) {
+    wchar_t name[32];
+    std::swprintf(name, 32, L"%04d-%02d-%02d_%02d%02d", planned.year, planned.month, planned.day, planned.hour,
+                  planned.minute);
+    return name;
+}
+
+bool is_backup_folder_name(std::wstring_view name) {
+    constexpr std::wstring_view form = L"0000-00-00_0000";
+    if (name.size() != form.size()) return false;
+    for (std::size_t i = 0; i < form.size(); ++i)
+        if (form[i] == L'0' ? (name[i] < L'0' || name[i] > L'9') : name[i] != form[i]) return false;
+    return true;
+}
+
+std::vector<std::wstring> world_files(const std::vector<std::wstring>& names) {
+    std::vector<std::wstring> world;
+    for (const std::wstring& name : names) {
+        if (!ends_with_folded(name, L".db") || starts_with_folded(name, L"game_backup_")) continue;
+        world.push_back(name);
+        for (const std::wstring_view companion : companions) {
+            const std::wstring with = name + std::wstring(companion);
+            const auto found = std::ranges::find_if(names, [&](const std::wstring& other) {
+                return other.size() == with.size() && starts_with_folded(other, with);
+            });
+            if (found != names.end()) world.push_back(*found);
+        }
+    }
+    return world;
+}
+
+std::vector<std::wstring> backups_to_remove(std::vector<std::wstring> names, std::size_t keep) {
+    std::erase_if(names, [](const std::wstring& name) { return !is_backup_folder_name(name); });
+    std::ranges::sort(names);
+    if (names.size() <= keep) return {};
+    names.resize(names.size() - keep);
+    return names;
+}

@@ -1,0 +1,46 @@
+// The world a planned restart backs up while the server is down: the game's
+// databases directly in the server's Saved folder, copied into
+// ConanDeployBackups/YYYY-MM-DD_HHMM there. The choices are functions of names;
+// the copying is the Win32 edge's, on a worker thread.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/time_stamp.h"
+
+inline constexpr std::wstring_view backups_folder = L"ConanDeployBackups";
+
+// "2026-12-12_0400": the planned restart's date and time.
+std::wstring backup_folder_name(const date_time& planned);
+
+// Whether a name has the form backup_folder_name gives; nothing else in the
+// backups folder is ever touched.
+bool is_backup_folder_name(std::wstring_view name);
+
+// Of the names of the files in the Saved folder, those of the world: every *.db
+// but the game's own game_backup_*.db copies, each with its -wal, -shm and
+// -journal companions where present; in the listing's order.
+std::vector<std::wstring> world_files(const std::vector<std::wstring>& names);
+
+// Of the backup folders, those beyond the keep newest (by name), to be removed.
+std::vector<std::wstring> backups_to_remove(std::vector<std::wstring> names, std::size_t keep);
+
+struct backup_outcome {
+    bool backed_up = false;
+    std::string text;  // the backup folder (ConanDeployBackups\NAME), or the reason it failed
+};
+
+// A backup under way on its worker thread; the window's thread looks at `done`.
+struct backup_work;
+
+// Starts the backup of the world in the Saved folder (a full path) for the planned
+// restart, keeping the `keep` newest backups. The copy goes to a temporary folder
+// that is renamed once complete, so a backup folder is whole or absent.
+std::shared_ptr<backup_work> start_backup(const std::wstring& saved_folder, const date_time& planned, int keep);
+
+// The outcome once the worker is done; nothing while it copies.
+std::optional<backup_outcome> backup_result(const backup_work& work);

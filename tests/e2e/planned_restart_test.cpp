@@ -1,0 +1,148 @@
+// Planned restarts with the real clock: a restart planned a minute or two ahead,
+// stand-in servers with consoles (one ends cleanly on Ctrl+C and saves its world
+// on the way, the others ignore it), the world backed up while they are down, and
+// a slot stopped by its button in the middle of its restart.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "driver.h"
+
+namespace e2e {
+namespace {
+
+constexpr int grace_seconds = 4;
+
+// A copy of the console stand-in under a name of its own.
+std::wstring console_server(const path& folder) {
+    const std::wstring name = unique_server_name();
+    std::filesystem::copy_file(built_file(L"stand_in_console_server.exe"), folder / name);
+    return name;
+}
+
+// The next whole minute at least a minute and a quarter away: its 1-minute
+// warning still lies ahead when the tool has started.
+SYSTEMTIME restart_moment() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    FILETIME file;
+    SystemTimeToFileTime(&now, &file);
+    ULARGE_INTEGER at{{file.dwLowDateTime, file.dwHighDateTime}};
+    constexpr ULONGLONG second = 10000000;
+    at.QuadPart -= (now.wSecond * 1000 + now.wMilliseconds) * (second / 1000);
+    at.QuadPart += (now.wSecond < 45 ? 2 : 3) * 60 * second;
+    file = {at.LowPart, at.HighPart};
+    SYSTEMTIME moment;
+    FileTimeToSystemTime(&file, &moment);
+    return moment;
+}
+
+// "04:00" as the switch takes it, and "2026-12-12_0400" as the backup is named.
+std::wstring time_of(const SYSTEMTIME& t) {
+    wchar_t text[8];
+    std::swprintf(text, 8, L"%02d:%02d", t.wHour, t.wMinute);
+    return text;
+}
+
+std::wstring backup_of(const SYSTEMTIME& t) {
+    wchar_t text[32];
+    std::swprintf(text, 32, L"%04d-%02d-%02d_%02d%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute);
+    return text;
+}
+
+// The slot's own lines (those that start with its word), without time stamps.
+std::vector<std::wstring> lines_of(const std::vector<std::wstring>& log, const std::wstring& word) {
+    std::vector<std::wstring> own;
+    for (const std::wstring& line : log)
+        if (starts_with(line, word)) own.push_back(line.substr(0, line.rfind(L' ') + 1));
+    return own;
+}
+
+std::vector<path> names_in(const path& folder) {
+    std::vector<path> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::ranges::sort(names);
+    return names;
+}
+
+TEST(PlannedRestart, StopsTheServersBacksUpTheWorldAndStartsThemAgain) {
+    SetEnvironmentVariableW(L"CONANDEPLOY_STOP_GRACE_SECONDS", std::to_wstring(grace_seconds).c_str());
+    running_tool t;
+    const path& root = t.folder.root();
+    const std::wstring clean = console_server(root), stubborn = console_server(root), stopped = console_server(root);
+    const processes_ended_at_exit clean_cleanup{clean}, stubborn_cleanup{stubborn}, stopped_cleanup{stopped};
+    write_batch(root / L"StartServer1.bat", {"start \"\" \"" + ascii(clean) + "\" -log --save-to ConanSandbox\\Saved\\game.db"});
+    write_batch(root / L"StartServer2.bat", {"start \"\" \"" + ascii(stubborn) + "\" -log --ignore-ctrl-c -userdir=Two"});
+    write_batch(root / L"StartServer3.bat", {"start \"\" \"" + ascii(stopped) + "\" -log --ignore-ctrl-c"});
+    const path saved = root / L"ConanSandbox/Saved", saved_two = root / L"ConanSandbox/Two/Saved";
+    write_file(saved / L"game.db", "world one\r\n");
+    write_file(saved / L"game.db-wal", "its log\r\n");
+    write_file(saved / L"game_backup_3.db", "the game's own copy\r\n");
+    write_file(saved / L"notes.txt", "not the world\r\n");
+    write_file(saved_two / L"game.db", "world two\r\n");
+    const path backups = saved / L"ConanDeployBackups";
+    for (const wchar_t* old : {L"2020-01-01_0400", L"2020-01-02_0400", L"keep me"})
+        write_file(backups / old / L"game.db", "old");
+
+    const SYSTEMTIME restart = restart_moment();
+    const std::wstring at = time_of(restart), backup = backup_of(restart);
+    ASSERT_TRUE(t.start_with(L"/watch1 " + clean + L" 1 /restart1 " + at + L" /watch2 " + stubborn + L" 1 /restart2 " +
+                             at + L" /watch3 " + stopped + L" 1 /restart3 " + at + L" /backups 2"));
+    // The first ticks find them missing and start them.
+    const auto all_run = [&] {
+        return processes_named(clean).size() == 1 && processes_named(stubborn).size() == 1 &&
+               processes_named(stopped).size() == 1;
+    };
+    ASSERT_TRUE(wait_until(all_run));
+
+    const auto last_of = [&](const std::wstring& word) {
+        const auto own = lines_of(list_lines(t.log), word);
+        return own.empty() ? std::wstring() : own.back();
+    };
+    // Slot 3 is stopped by its button while it waits for its server to end.
+    ASSERT_TRUE(wait_until([&] { return last_of(L"进程三") == L"进程三定时重启: 正在关闭服务端 "; }, 200000));
+    click(t[control::启动监控3]);
+    ASSERT_TRUE(wait_until([&] {
+        return last_of(L"进程一") == L"进程一定时重启完成 " && last_of(L"进程二") == L"进程二定时重启完成 " &&
+               last_of(L"进程三") == L"进程三停止监控成功! ";
+    })) << testing::PrintToString(list_lines(t.log));
+
+    const std::wstring backed_up = L"存档已备份: ConanDeployBackups\\" + backup + L" ";
+    const std::wstring forced = L"定时重启: 服务端" + std::to_wstring(grace_seconds) + L"秒内未退出,已强制结束 ";
+    EXPECT_EQ(lines_of(list_lines(t.log), L"进程一"),
+              (std::vector<std::wstring>{L"进程一启动监控成功! ", L"进程一定时重启时间: " + at + L" ",
+                                         L"进程一将在1分钟后定时重启 ", L"进程一定时重启: 正在关闭服务端 ",
+                                         L"进程一" + backed_up, L"进程一定时重启完成 "}));
+    EXPECT_EQ(lines_of(list_lines(t.log), L"进程二"),
+              (std::vector<std::wstring>{L"进程二启动监控成功! ", L"进程二定时重启时间: " + at + L" ",
+                                         L"进程二将在1分钟后定时重启 ", L"进程二定时重启: 正在关闭服务端 ",
+                                         L"进程二" + forced,
+                                         L"进程二" + backed_up, L"进程二定时重启完成 "}));
+    EXPECT_EQ(lines_of(list_lines(t.log), L"进程三"),
+              (std::vector<std::wstring>{L"进程三启动监控成功! ", L"进程三定时重启时间: " + at + L" ",
+                                         L"进程三将在1分钟后定时重启 ", L"进程三定时重启: 正在关闭服务端 ",
+                                         L"进程三定时重启进行中,当前步骤完成后停止监控 ", L"进程三" + forced,
+                                         L"进程三停止监控成功! "}))
+        << "stopped once its servers were down: no backup, no start";
+    EXPECT_EQ(window_text(t[control::启动监控3]), L"启动监控");
+    EXPECT_TRUE(processes_named(stopped).empty());
+    const auto log = list_lines(t.log);
+    EXPECT_EQ(std::ranges::count_if(log, [](const std::wstring& line) { return starts_with(line, L"检测到"); }), 3)
+        << "the first start of each, and no crash during the restart";
+
+    EXPECT_EQ(read_file(saved / L"game.db"), "world one\r\nsaved\r\n") << "stopped cleanly: the world was saved";
+    const path copy = backups / backup;
+    EXPECT_EQ(names_in(copy), (std::vector<path>{L"game.db", L"game.db-wal"}));
+    EXPECT_EQ(read_file(copy / L"game.db"), "world one\r\nsaved\r\n") << "backed up after the save";
+    EXPECT_EQ(read_file(copy / L"game.db-wal"), "its log\r\n");
+    EXPECT_EQ(names_in(backups), (std::vector<path>{L"2020-01-02_0400", backup, L"keep me"}))
+        << "the two newest backups, and nothing else touched";
+    EXPECT_EQ(read_file(saved_two / L"ConanDeployBackups" / backup / L"game.db"), "world two\r\n") << "-userdir=Two";
+
+    EXPECT_TRUE(wait_until([&] { return processes_named(clean).size() == 1 && processes_named(stubborn).size() == 1; }))
+        << "both run again";
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,42 @@
+// Stands in for a game server started with -log: a console program that ends
+// cleanly on Ctrl+C, after appending "saved" to the file after --save-to, as the
+// server saves its world on the way out. With --ignore-ctrl-c it takes no notice
+// and runs until it is ended. Ends by itself after five minutes, so that one a
+// test run left behind goes away.
+#include <windows.h>
+
+#include <string_view>
+
+namespace {
+
+HANDLE ctrl_c_taken = nullptr;
+
+BOOL WINAPI take_ctrl_c(DWORD event) {
+    if (event != CTRL_C_EVENT) return FALSE;
+    SetEvent(ctrl_c_taken);
+    return TRUE;
+}
+
+}  // namespace
+
+int wmain(int count, wchar_t** arguments) {
+    const wchar_t* save_to = nullptr;
+    bool ignore_ctrl_c = false;
+    for (int i = 1; i < count; ++i) {
+        if (std::wstring_view(arguments[i]) == L"--ignore-ctrl-c") ignore_ctrl_c = true;
+        if (std::wstring_view(arguments[i]) == L"--save-to" && i + 1 < count) save_to = arguments[++i];
+    }
+    ctrl_c_taken = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (ignore_ctrl_c)
+        SetConsoleCtrlHandler(nullptr, TRUE);
+    else
+        SetConsoleCtrlHandler(take_ctrl_c, TRUE);
+    if (WaitForSingleObject(ctrl_c_taken, 5 * 60 * 1000) != WAIT_OBJECT_0) return 0;
+    if (save_to) {
+        const HANDLE file = CreateFileW(save_to, FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+        DWORD written = 0;
+        WriteFile(file, "saved\r\n", 7, &written, nullptr);
+        CloseHandle(file);
+    }
+    return 0;
+}
