@@ -210,7 +210,8 @@ void idle_figures() {
     const std::string folder_name = narrow(root.parent_path().filename().wstring());
     const cpu_clock ours{tool.handle(), linux_process_id(folder_name + "\\idle-bench\\ConanDeploy.exe")};
     const auto wineserver_ms = [] { return wineserver_id ? linux_cpu_ms(*wineserver_id) : 0.0; };
-    constexpr double seconds = 60;
+    // Linux counts CPU time in 10 ms ticks: over 180 s one tick is 0.0056 % of a core.
+    constexpr double seconds = 180;
 
     // Both behind a third window, which has the focus: a window in front blinks the
     // caret of its name box, which is not the watchdog's cost.
