@@ -6,11 +6,12 @@ rem 要改的地方：
 rem   1. cd /d 一行：重新启动的是本文件夹里的服务端时保持不变；
 rem      是放在别处的另一个服务端时，改成那个服务端的根目录，例如：
 rem      cd /d "D:\ConanServer@N@"
-rem   2. 最后一行 ConanSandboxServer.exe 后面的启动参数（-log 会打开日志窗口）。
+rem   2. 最后一行 ConanSandboxServer.exe 后面的启动参数。-log 会打开服务端自己的控制台窗口，
+rem      请保留：定时重启通过它发送 Ctrl+C，让服务端正常关闭并保存存档，没有 -log 只能强制结束。
 rem      端口、人数等不要写在这里，它们由“部署”写进配置文件。
 rem
 rem “进程@CN@”里的进程名称请填写 ConanSandboxServer-Win64-Shipping.exe，
-rem 这是服务端真正长期运行的进程；ConanSandboxServer.exe 只负责启动它，随后自己退出。
+rem 这是服务端真正的进程；ConanSandboxServer.exe 启动它并一直等它结束。
 rem 监控只按进程名称判断：同名的进程只要有一个在运行，就算在运行。
 cd /d "%~dp0"
 start "" "ConanSandboxServer.exe" -log

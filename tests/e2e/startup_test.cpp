@@ -108,7 +108,8 @@ TEST(Startup, WithoutTheServerExecutableOneBoxThenCloseAndExitZero) {
     }
 }
 
-const std::wstring usage = L"\n用法: /watch1 进程名 秒数 … /watch4 进程名 秒数 /log 文件名";
+const std::wstring usage =
+    L"\n用法: /watch1 进程名 秒数 … /watch4 进程名 秒数 /restart1 时:分[,时:分…] … /restart4 时:分 /backups 份数 /log 文件名";
 
 struct unusable_case {
     const wchar_t* arguments;
@@ -120,6 +121,7 @@ const unusable_case unusable_cases[] = {
     {L"/log w.log /watch1 x", L"/watch1"},
     {L"/watch1 x /log w.log", L"/watch1"},
     {L"/log w.log /watch1 a 1 /WATCH1 b 2", L"/WATCH1"},
+    {L"/watch1 x.exe 10 /restart1 04:00 /restart2 05:00", L"/restart2"},
 };
 
 TEST(StartupSwitches, ACommandLineThatCannotBeUsedGetsOneBoxAndNothingStarts) {
