@@ -2,6 +2,7 @@
 
 #include <tlhelp32.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -335,6 +336,27 @@ std::wstring unique_server_name() {
 std::string ascii(const std::wstring& text) { return std::string(text.begin(), text.end()); }
 
 bool starts_with(const std::wstring& text, const std::wstring& start) { return text.rfind(start, 0) == 0; }
+
+SYSTEMTIME minute_for_a_planned_restart() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    FILETIME file;
+    SystemTimeToFileTime(&now, &file);
+    ULARGE_INTEGER at{{file.dwLowDateTime, file.dwHighDateTime}};
+    constexpr ULONGLONG second = 10000000;  // in 100 ns
+    at.QuadPart -= (now.wSecond * 1000ull + now.wMilliseconds) * (second / 1000);
+    at.QuadPart += (now.wSecond < 30 ? 2 : 3) * 60 * second;
+    file = {at.LowPart, at.HighPart};
+    SYSTEMTIME moment;
+    FileTimeToSystemTime(&file, &moment);
+    return moment;
+}
+
+std::wstring hh_mm(const SYSTEMTIME& t) {
+    wchar_t text[8];
+    std::swprintf(text, 8, L"%02d:%02d", t.wHour, t.wMinute);
+    return text;
+}
 
 std::wstring last_line(HWND log) {
     const auto lines = list_lines(log);

@@ -145,6 +145,14 @@ struct processes_ended_at_exit {
     }
 };
 
+// The local time of the next whole minute at least 90 s away, for a restart
+// planned with the real clock: its 1-minute warning still lies ahead once the
+// tool has started.
+SYSTEMTIME minute_for_a_planned_restart();
+
+// "04:00", as /restartN takes a time.
+std::wstring hh_mm(const SYSTEMTIME& t);
+
 // A server folder with the tool in it (and the stand-in server), and the tool once
 // started there.
 struct running_tool {

@@ -21,30 +21,7 @@ std::wstring console_server(const path& folder) {
     return name;
 }
 
-// The next whole minute at least a minute and a quarter away: its 1-minute
-// warning still lies ahead when the tool has started.
-SYSTEMTIME restart_moment() {
-    SYSTEMTIME now;
-    GetLocalTime(&now);
-    FILETIME file;
-    SystemTimeToFileTime(&now, &file);
-    ULARGE_INTEGER at{{file.dwLowDateTime, file.dwHighDateTime}};
-    constexpr ULONGLONG second = 10000000;
-    at.QuadPart -= (now.wSecond * 1000 + now.wMilliseconds) * (second / 1000);
-    at.QuadPart += (now.wSecond < 45 ? 2 : 3) * 60 * second;
-    file = {at.LowPart, at.HighPart};
-    SYSTEMTIME moment;
-    FileTimeToSystemTime(&file, &moment);
-    return moment;
-}
-
-// "04:00" as the switch takes it, and "2026-12-12_0400" as the backup is named.
-std::wstring time_of(const SYSTEMTIME& t) {
-    wchar_t text[8];
-    std::swprintf(text, 8, L"%02d:%02d", t.wHour, t.wMinute);
-    return text;
-}
-
+// "2026-12-12_0400", as the backup is named.
 std::wstring backup_of(const SYSTEMTIME& t) {
     wchar_t text[32];
     std::swprintf(text, 32, L"%04d-%02d-%02d_%02d%02d", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute);
@@ -85,8 +62,8 @@ TEST(PlannedRestart, StopsTheServersBacksUpTheWorldAndStartsThemAgain) {
     for (const wchar_t* old : {L"2020-01-01_0400", L"2020-01-02_0400", L"keep me"})
         write_file(backups / old / L"game.db", "old");
 
-    const SYSTEMTIME restart = restart_moment();
-    const std::wstring at = time_of(restart), backup = backup_of(restart);
+    const SYSTEMTIME restart = minute_for_a_planned_restart();
+    const std::wstring at = hh_mm(restart), backup = backup_of(restart);
     ASSERT_TRUE(t.start_with(L"/watch1 " + clean + L" 1 /restart1 " + at + L" /watch2 " + stubborn + L" 1 /restart2 " +
                              at + L" /watch3 " + stopped + L" 1 /restart3 " + at + L" /backups 2"));
     // The first ticks find them missing and start them.
@@ -101,7 +78,7 @@ TEST(PlannedRestart, StopsTheServersBacksUpTheWorldAndStartsThemAgain) {
         return own.empty() ? std::wstring() : own.back();
     };
     // Slot 3 is stopped by its button while it waits for its server to end.
-    ASSERT_TRUE(wait_until([&] { return last_of(L"进程三") == L"进程三定时重启: 正在关闭服务端 "; }, 200000));
+    ASSERT_TRUE(wait_until([&] { return last_of(L"进程三") == L"进程三定时重启: 正在关闭服务端 "; }, 240000));
     click(t[control::启动监控3]);
     ASSERT_TRUE(wait_until([&] {
         return last_of(L"进程一") == L"进程一定时重启完成 " && last_of(L"进程二") == L"进程二定时重启完成 " &&
