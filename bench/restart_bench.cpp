@@ -1,8 +1,9 @@
 // A planned restart that backs up a 2 GB world, with the real clock: how long the
-// window leaves a message unanswered while the servers stop and the world is
-// copied (a probe sends it one every 10 ms), and how long the copy takes against
-// a plain CopyFileW of the same world, measured in the same run. The batch file's
-// run comes after the copy, with its wait of up to a second, and is not counted.
+// window leaves a message unanswered while its 1-minute warning goes to an RCON
+// server that never answers, and while the servers stop and the world is copied
+// (a probe sends it one every 10 ms); and how long the copy takes against a plain
+// CopyFileW of the same world, measured in the same run. The batch file's run
+// comes after the copy, with its wait of up to a second, and is not counted.
 #include <windows.h>
 
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "../tests/e2e/driver.h"
+#include "../tests/e2e/rcon_stand_in.h"
 #include "bench_report.h"
 
 namespace {
@@ -64,6 +66,9 @@ int main() {
 
     const double plain_before_ms = plain_copy(saved / L"game.db", root / L"plain copy.db");
 
+    const rcon_stand_in silent("pw", rcon_manner::never_answers);
+    write_file(root / L"conanSandbox/config/DefaultGame.ini",
+               "[RconPlugin]\r\nRconEnabled=True\r\nRconPassword=pw\r\nRconPort=" + std::to_string(silent.port()) + "\r\n");
     const std::wstring server = L"RestartBench" + std::to_wstring(GetCurrentProcessId()) + L".exe";
     std::filesystem::copy_file(built_file(L"stand_in_console_server.exe"), root / server);
     write_batch(root / L"StartServer1.bat", {"start \"\" \"" + ascii(server) + "\" -log"});
@@ -77,10 +82,10 @@ int main() {
 
     // The probe: every 10 ms a message the window must answer, timed; the phase
     // it falls in is set by the main thread as the log and the backup folder move.
-    enum phase { before, stopping_and_copying, after };
+    enum phase { before, in_game_warning, stopping_and_copying, after, phases };
     std::atomic<int> current{before};
     std::atomic<bool> probing{true};
-    double longest[3] = {0, 0, 0};
+    double longest[phases] = {};
     std::thread probe([&] {
         while (probing) {
             const int during = current;
@@ -93,6 +98,11 @@ int main() {
     });
 
     const path backups = saved / L"ConanDeployBackups";
+    wait_until([&] { return has_line_starting(log, L"进程一将在1分钟后定时重启"); }, 200000);
+    current = in_game_warning;
+    wait_until([&] { return has_line_starting(log, L"进程一RCON通知"); }, 20000);
+    const bool warning_failed = has_line_starting(log, L"进程一RCON通知失败: 5秒内无应答");
+    current = before;
     wait_until([&] { return has_line_starting(log, L"进程一定时重启: 正在关闭服务端"); }, 200000);
     current = stopping_and_copying;
     double copy_started = 0, copy_ended = 0;
@@ -125,9 +135,13 @@ int main() {
                 "the restart (%.0f ms and %.0f ms), each flushed to disk afterwards.\n",
                 static_cast<unsigned long long>(world_bytes >> 20), plain_before_ms, plain_after_ms);
     table_header("baseline");
+    table_row("longest unanswered message, warning to an RCON server that never answers",
+              longest[in_game_warning], 100, "ms", 1);
     table_row("longest unanswered message, stop and copy", longest[stopping_and_copying], 100, "ms", 1);
     table_row("the world's copy against a plain CopyFileW", copy_ms, plain_ms, "ms", 0);
-    std::printf("\nThe baseline of the first row is the goal of 100 ms. After the copy, while the batch file\n"
+    std::printf("\nThe RCON warning %s after its five seconds.\n",
+                warning_failed ? "was given up, as it should be," : "did NOT fail as expected");
+    std::printf("The baseline of the first two rows is the goal of 100 ms. After the copy, while the batch file\n"
                 "ran (its wait of up to a second), the longest was %.0f ms; before the restart, when the\n"
                 "slot's first tick ran the batch file, %.0f ms. Log: %s.\n",
                 longest[after], longest[before], backed_up ? "backed up" : "the backup failed");

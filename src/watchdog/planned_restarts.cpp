@@ -1,6 +1,7 @@
 // Planned restarts: at set local times a slot stops its servers cleanly, backs up
 // the world while they are down, and starts them again through its batch file,
-// warning 15, 5 and 1 minutes before in the log. The slot's schedule clock ticks
+// warning 15, 5 and 1 minutes before in the log and, through the server's RCON
+// where it is enabled, in game. The slot's schedule clock ticks
 // once a second, whatever its interval. Nothing here waits: the servers' end is
 // looked for at each tick, and the copy runs on a worker thread whose outcome a
 // tick picks up; the window answers throughout.
@@ -13,6 +14,7 @@
 #include "settings/launch_switches.h"
 #include "settings/profile_file.h"
 #include "settings/settings_layers.h"
+#include "watchdog/rcon.h"
 #include "watchdog/server_stop.h"
 #include "watchdog/slot_record.h"
 #include "watchdog/watchdog.h"
@@ -33,6 +35,44 @@ std::optional<std::wstring> world_folder(const slot& s) {
     const std::string saved = server_saved_folder(user_dir_of(batch));
     if (saved.empty()) return std::nullopt;
     return settings_file_path(saved);
+}
+
+// The slot's server's RCON, from its Game.ini layers and its batch file, read anew
+// before each warning.
+rcon_settings slot_rcon_settings(const slot& s) {
+    const std::string batch = read_file_bytes(path_beside_tool(s.batch_file)).value_or("");
+    const std::string saved = saved_folder_path(user_dir_of(batch));
+    const auto bytes = [](const config_file& file, const std::string& saved_folder) {
+        return read_file_bytes(settings_file_path(layer_file_path(file, saved_folder))).value_or("");
+    };
+    return rcon_settings_of(bytes(config_files::default_game, saved),
+                            saved.empty() ? std::string() : bytes(config_files::saved_game, saved), batch);
+}
+
+// A warning for the players in game, on its way; that RCON is off is said once a
+// planned restart, at its first warning.
+void warn_players(const slot& s, planned_restarts& planned, const planned_event& event) {
+    const rcon_settings rcon = slot_rcon_settings(s);
+    if (!rcon.enabled) {
+        const std::int64_t restart = local_seconds(event.restart);
+        if (planned.rcon_off_said_for != restart) say(s, "RCON通知失败: 未启用RCON");
+        planned.rcon_off_said_for = restart;
+        return;
+    }
+    if (planned.in_game_warning) return;  // the one before has five seconds; warnings are minutes apart
+    planned.in_game_warning = start_rcon_warning(rcon.port, rcon.password, event.minutes_before);
+    planned.in_game_warning_minutes = event.minutes_before;
+}
+
+void say_how_the_players_were_warned(const slot& s, planned_restarts& planned) {
+    if (!planned.in_game_warning) return;
+    const std::optional<rcon_warning_outcome> outcome = rcon_warning_result(*planned.in_game_warning);
+    if (!outcome) return;
+    planned.in_game_warning.reset();
+    if (outcome->delivered)
+        say(s, "已通过RCON通知玩家: " + std::to_string(planned.in_game_warning_minutes) + "分钟后重启");
+    else
+        say(s, "RCON通知失败: " + outcome->failure);
 }
 
 // The last step: the batch file, as a crash restart runs it, and the closing line.
@@ -118,11 +158,13 @@ void schedule_tick(const slot& s) {
     planned_restarts& planned = record.planned;
     const std::int64_t now = now_seconds();
     for (const planned_event& event : due_events(planned.times, planned.looked_at, now)) {
-        if (event.minutes_before > 0)
+        if (event.minutes_before > 0) {
             say(s, "将在" + std::to_string(event.minutes_before) + "分钟后定时重启");
-        else if (planned.step == planned_step::none)
+            warn_players(s, planned, event);
+        } else if (planned.step == planned_step::none)
             begin_restart(s, record, event.restart);
     }
     planned.looked_at = std::max(planned.looked_at, now);
+    say_how_the_players_were_warned(s, planned);
     advance(s, record);
 }

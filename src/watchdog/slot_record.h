@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "watchdog/rcon_warning.h"
 #include "watchdog/restart_job.h"
 #include "watchdog/restart_schedule.h"
 #include "watchdog/slot_table.h"
@@ -25,6 +26,9 @@ struct planned_restarts {
     bool forced = false;            // the grace is over and what still ran was ended
     std::shared_ptr<backup_work> backup;
     bool stop_after_step = false;   // 停止监控 was pressed during the restart
+    std::shared_ptr<rcon_warning_work> in_game_warning;  // on its way to the players
+    int in_game_warning_minutes = 0;
+    std::int64_t rcon_off_said_for = -1;  // the restart (local_seconds) for which "RCON off" was said
 };
 
 struct slot_record {

@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "driver.h"
+#include "rcon_stand_in.h"
+#include "watchdog/rcon.h"
 
 namespace e2e {
 namespace {
@@ -119,6 +121,66 @@ TEST(PlannedRestart, StopsTheServersBacksUpTheWorldAndStartsThemAgain) {
 
     EXPECT_TRUE(wait_until([&] { return processes_named(clean).size() == 1 && processes_named(stubborn).size() == 1; }))
         << "both run again";
+}
+
+// The 1-minute warning through each slot's server's RCON, as its Game.ini layers
+// and batch file set it: a server that answers gets one broadcast, and every
+// failure is said while the restart goes on.
+TEST(PlannedRestart, PlayersAreWarnedThroughRcon) {
+    running_tool t;
+    const path& root = t.folder.root();
+    write_file(root / L"conanSandbox/config/DefaultGame.ini", "[RconPlugin]\r\nRconEnabled=True\r\n");
+    const rcon_stand_in answering("right", rcon_manner::answers), closing("right", rcon_manner::closes_after_auth);
+    const int nobody = unused_port();
+    struct slot_case {
+        std::string game_ini, switches;
+        std::wstring line;
+    };
+    const slot_case cases[] = {
+        {"RconPassword=right\r\nRconPort=" + std::to_string(answering.port()), "",
+         L"已通过RCON通知玩家: 1分钟后重启 "},
+        {"RconPassword=wrong\r\nRconPort=" + std::to_string(answering.port()), "", L"RCON通知失败: 密码错误 "},
+        {"RconPassword=right\r\nRconPort=" + std::to_string(nobody), "",
+         L"RCON通知失败: 无法连接127.0.0.1:" + std::to_wstring(nobody) + L" "},
+        {"RconPassword=right\r\nRconPort=1", " -RconPort=" + std::to_string(closing.port()),
+         L"RCON通知失败: 连接被服务端关闭 "},
+    };
+    const SYSTEMTIME restart = minute_for_a_planned_restart();
+    std::wstring arguments;
+    std::vector<processes_ended_at_exit> cleanups;
+    cleanups.reserve(std::size(cases));  // no copy of one may end its processes early
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        const std::wstring server = unique_server_name(), number = std::to_wstring(row + 1);
+        copy_stand_in_server(root, server);
+        cleanups.push_back({server});
+        const std::string user_dir = "Slot" + std::to_string(row + 1);
+        write_batch(root / (L"StartServer" + number + L".bat"),
+                    {"start \"\" \"" + ascii(server) + "\" -log -userdir=" + user_dir + cases[row].switches});
+        write_file(root / L"ConanSandbox" / user_dir / L"Saved/Config/WindowsServer/Game.ini",
+                   "[RconPlugin]\r\n" + cases[row].game_ini + "\r\n");
+        arguments += L" /watch" + number + L" " + server + L" 1 /restart" + number + L" " + hh_mm(restart);
+    }
+    ASSERT_TRUE(t.start_with(arguments));
+
+    const std::wstring words[] = {L"进程一", L"进程二", L"进程三", L"进程四"};
+    const auto finished = [&] {
+        const auto log = list_lines(t.log);
+        return std::ranges::all_of(words, [&](const std::wstring& word) {
+            const auto own = lines_of(log, word);
+            return !own.empty() && own.back() == word + L"定时重启完成 ";
+        });
+    };
+    ASSERT_TRUE(wait_until(finished, 240000)) << testing::PrintToString(list_lines(t.log));
+    const auto log = list_lines(t.log);
+    for (std::size_t row = 0; row < std::size(cases); ++row) {
+        const auto own = lines_of(log, words[row]);
+        ASSERT_GE(own.size(), 4u);
+        EXPECT_EQ(own[2], words[row] + L"将在1分钟后定时重启 ");
+        EXPECT_EQ(own[3], words[row] + cases[row].line) << "said at the warning";
+        EXPECT_EQ(own.back(), words[row] + L"定时重启完成 ") << "and the restart went on";
+    }
+    EXPECT_EQ(answering.commands(), std::vector<std::string>{"broadcast " + rcon_warning_text(1)}) << "one broadcast";
+    EXPECT_TRUE(closing.commands().empty());
 }
 
 }  // namespace
