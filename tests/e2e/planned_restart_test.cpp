@@ -89,18 +89,19 @@ TEST(PlannedRestart, StopsTheServersBacksUpTheWorldAndStartsThemAgain) {
 
     const std::wstring backed_up = L"存档已备份: ConanDeployBackups\\" + backup + L" ";
     const std::wstring forced = L"定时重启: 服务端" + std::to_wstring(grace_seconds) + L"秒内未退出,已强制结束 ";
+    const std::wstring rcon_off = L"RCON通知失败: 未启用RCON ";  // no Game.ini here enables it
     EXPECT_EQ(lines_of(list_lines(t.log), L"进程一"),
               (std::vector<std::wstring>{L"进程一启动监控成功! ", L"进程一定时重启时间: " + at + L" ",
-                                         L"进程一将在1分钟后定时重启 ", L"进程一定时重启: 正在关闭服务端 ",
+                                         L"进程一将在1分钟后定时重启 ", L"进程一" + rcon_off, L"进程一定时重启: 正在关闭服务端 ",
                                          L"进程一" + backed_up, L"进程一定时重启完成 "}));
     EXPECT_EQ(lines_of(list_lines(t.log), L"进程二"),
               (std::vector<std::wstring>{L"进程二启动监控成功! ", L"进程二定时重启时间: " + at + L" ",
-                                         L"进程二将在1分钟后定时重启 ", L"进程二定时重启: 正在关闭服务端 ",
+                                         L"进程二将在1分钟后定时重启 ", L"进程二" + rcon_off, L"进程二定时重启: 正在关闭服务端 ",
                                          L"进程二" + forced,
                                          L"进程二" + backed_up, L"进程二定时重启完成 "}));
     EXPECT_EQ(lines_of(list_lines(t.log), L"进程三"),
               (std::vector<std::wstring>{L"进程三启动监控成功! ", L"进程三定时重启时间: " + at + L" ",
-                                         L"进程三将在1分钟后定时重启 ", L"进程三定时重启: 正在关闭服务端 ",
+                                         L"进程三将在1分钟后定时重启 ", L"进程三" + rcon_off, L"进程三定时重启: 正在关闭服务端 ",
                                          L"进程三定时重启进行中,当前步骤完成后停止监控 ", L"进程三" + forced,
                                          L"进程三停止监控成功! "}))
         << "stopped once its servers were down: no backup, no start";
