@@ -66,7 +66,7 @@ void warn_players(const slot& s, planned_restarts& planned, const planned_event&
 
 void say_how_the_players_were_warned(const slot& s, planned_restarts& planned) {
     if (!planned.in_game_warning) return;
-    const std::optional<rcon_warning_outcome> outcome = rcon_warning_result(*planned.in_game_warning);
+    const std::optional<rcon_warning_outcome> outcome = planned.in_game_warning->result();
     if (!outcome) return;
     planned.in_game_warning.reset();
     if (outcome->delivered)
@@ -132,7 +132,7 @@ void advance(const slot& s, slot_record& record) {
         return;
     }
     if (planned.step == planned_step::backing_up) {
-        const std::optional<backup_outcome> outcome = backup_result(*planned.backup);
+        const std::optional<backup_outcome> outcome = planned.backup->result();
         if (!outcome) return;
         planned.backup.reset();
         say(s, outcome->backed_up ? "存档已备份: " + outcome->text : "存档备份失败,继续重启: " + outcome->text);

@@ -3,19 +3,11 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <atomic>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "base/log.h"
 #include "watchdog/rcon.h"
 #include "watchdog/rcon_warning.h"
-
-struct rcon_warning_work {
-    std::atomic<bool> done{false};
-    rcon_warning_outcome outcome;  // written by the worker before done is set
-};
 
 namespace {
 
@@ -129,20 +121,6 @@ rcon_warning_outcome warn(int port, const std::string& password, int minutes) {
 }  // namespace
 
 std::shared_ptr<rcon_warning_work> start_rcon_warning(int port, const std::string& password, int minutes) {
-    auto work = std::make_shared<rcon_warning_work>();
-    try {
-        std::thread([work, port, password, minutes] {
-            work->outcome = warn(port, password, minutes);
-            work->done = true;
-        }).detach();
-    } catch (const std::system_error&) {
-        work->outcome = {false, no_answer};
-        work->done = true;
-    }
-    return work;
-}
-
-std::optional<rcon_warning_outcome> rcon_warning_result(const rcon_warning_work& work) {
-    if (!work.done) return std::nullopt;
-    return work.outcome;
+    return rcon_warning_work::start([port, password, minutes] { return warn(port, password, minutes); },
+                                    {false, no_answer});
 }

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/background_work.h"
 #include "base/time_stamp.h"
 
 inline constexpr std::wstring_view backups_folder = L"ConanDeployBackups";
@@ -34,13 +34,10 @@ struct backup_outcome {
     std::string text;  // the backup folder (ConanDeployBackups\NAME), or the reason it failed
 };
 
-// A backup under way on its worker thread; the window's thread looks at `done`.
-struct backup_work;
+using backup_work = background_work<backup_outcome>;
 
 // Starts the backup of the world in the Saved folder (a full path) for the planned
-// restart, keeping the `keep` newest backups. The copy goes to a temporary folder
-// that is renamed once complete, so a backup folder is whole or absent.
+// restart on a worker thread, keeping the `keep` newest backups. The copy goes to
+// a temporary folder that is renamed once complete, so a backup folder is whole
+// or absent.
 std::shared_ptr<backup_work> start_backup(const std::wstring& saved_folder, const date_time& planned, int keep);
-
-// The outcome once the worker is done; nothing while it copies.
-std::optional<backup_outcome> backup_result(const backup_work& work);

@@ -1,20 +1,11 @@
-// Copying the world on a worker thread: a world of gigabytes must not hold the
-// window. The worker touches no control; the window's thread reads its outcome
-// once `done` is set, at a tick of the slot's schedule timer.
+// Copying the world, on a worker thread: a world of gigabytes must not hold the
+// window.
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
-#include <system_error>
-#include <thread>
 
 #include "base/wide_text_win32.h"
 #include "watchdog/world_backup.h"
-
-struct backup_work {
-    std::atomic<bool> done{false};
-    backup_outcome outcome;  // written by the worker before done is set
-};
 
 namespace {
 
@@ -91,20 +82,7 @@ backup_outcome back_up_world(const std::wstring& saved_folder, const date_time& 
 }  // namespace
 
 std::shared_ptr<backup_work> start_backup(const std::wstring& saved_folder, const date_time& planned, int keep) {
-    auto work = std::make_shared<backup_work>();
-    try {
-        std::thread([work, saved_folder, planned, keep] {
-            work->outcome = back_up_world(saved_folder, planned, static_cast<std::size_t>(keep));
-            work->done = true;
-        }).detach();
-    } catch (const std::system_error&) {
-        work->outcome = {false, "无法启动备份"};
-        work->done = true;
-    }
-    return work;
-}
-
-std::optional<backup_outcome> backup_result(const backup_work& work) {
-    if (!work.done) return std::nullopt;
-    return work.outcome;
+    return backup_work::start(
+        [saved_folder, planned, keep] { return back_up_world(saved_folder, planned, static_cast<std::size_t>(keep)); },
+        {false, "无法启动备份"});
 }

@@ -1,0 +1,44 @@
+// A piece of work on a thread of its own, whose outcome the window's thread takes
+// at one of its ticks: the worker touches no control, and the window never waits
+// for it. Nothing joins the thread: the work owns what it needs, so a tool that
+// ends while it runs ends it with the process.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+template <class Outcome>
+class background_work {
+public:
+    // Runs work() on a thread of its own; when no thread can be had, the outcome
+    // is `otherwise` at once.
+    template <class Work>
+    static std::shared_ptr<background_work> start(Work work, Outcome otherwise) {
+        auto started = std::make_shared<background_work>();
+        try {
+            std::thread([started, work = std::move(work)] { started->finish(work()); }).detach();
+        } catch (const std::system_error&) {
+            started->finish(std::move(otherwise));
+        }
+        return started;
+    }
+
+    // The outcome once the work is done; nothing while it runs.
+    std::optional<Outcome> result() const {
+        if (!done_) return std::nullopt;
+        return outcome_;
+    }
+
+private:
+    void finish(Outcome outcome) {
+        outcome_ = std::move(outcome);
+        done_ = true;  // after the outcome: the window's thread reads it once it sees this
+    }
+
+    std::atomic<bool> done_{false};
+    Outcome outcome_{};
+};
