@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/controls.h"
+#include "base/tool_folder.h"
 #include "base/log.h"
 #include "settings/launch_switches.h"
 #include "settings/loaded_texts.h"
@@ -48,7 +49,7 @@ void show_deployed(std::span<const layer_file> files, std::span<const std::strin
 
 void deploy_settings() {
     // Read at every press, so that an edit of the batch file counts at once.
-    const std::string batch_file = read_server_batch_file();
+    const std::string batch_file = read_batch_file(server_batch_file);
     const std::string saved_folder = saved_folder_path(user_dir_of(batch_file));
     const std::vector<layer_file> as_read = read_layer_files(saved_folder);
 

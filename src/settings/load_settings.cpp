@@ -7,6 +7,7 @@
 #include <map>
 
 #include "base/controls.h"
+#include "base/tool_folder.h"
 #include "settings/launch_switches.h"
 #include "settings/loaded_texts.h"
 #include "settings/profile_file.h"
@@ -18,7 +19,7 @@ std::array<std::string, settings_map.size()>& loaded_texts() {
 }
 
 void load_settings() {
-    const std::string saved_folder = saved_folder_path(user_dir_of(read_server_batch_file()));
+    const std::string saved_folder = saved_folder_path(user_dir_of(read_batch_file(server_batch_file)));
     // Each file read once, and only when a lookup reaches it.
     std::map<std::string, std::optional<std::string>, std::less<>> read;
     const file_lookup bytes_of = [&](const std::string& path) -> const std::optional<std::string>& {

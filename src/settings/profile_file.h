@@ -18,9 +18,9 @@ std::wstring settings_file_path(std::string_view relative_path);
 // Every file of the settings' layers, each read once (see layer_file_paths).
 std::vector<layer_file> read_layer_files(std::string_view saved_folder);
 
-// The bytes of the server's batch file beside the tool; empty when it is not
-// there or cannot be read.
-std::string read_server_batch_file();
+// The bytes of a batch file beside the tool (StartServer.bat, a slot's
+// StartServerN.bat); empty when it is not there or cannot be read.
+std::string read_batch_file(std::string_view name);
 
 // The file's bytes; empty when there is no such file (or folder); nothing when it
 // is there but cannot be read.

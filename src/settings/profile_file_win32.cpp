@@ -21,9 +21,7 @@ std::vector<layer_file> read_layer_files(std::string_view saved_folder) {
     return files;
 }
 
-std::string read_server_batch_file() {
-    return read_file_bytes(path_beside_tool(server_batch_file)).value_or("");
-}
+std::string read_batch_file(std::string_view name) { return read_file_bytes(path_beside_tool(name)).value_or(""); }
 
 std::optional<std::string> read_file_bytes(const std::wstring& path) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,

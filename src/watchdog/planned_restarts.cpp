@@ -10,7 +10,6 @@
 
 #include "base/controls.h"
 #include "base/log.h"
-#include "base/tool_folder.h"
 #include "settings/launch_switches.h"
 #include "settings/profile_file.h"
 #include "settings/settings_layers.h"
@@ -31,8 +30,7 @@ void say(const slot& s, const std::string& words) { append_log_line(std::string(
 // The world's folder: the Saved folder of the slot's batch file's -userdir=, as
 // the settings find it; nothing when it cannot be known.
 std::optional<std::wstring> world_folder(const slot& s) {
-    const std::string batch = read_file_bytes(path_beside_tool(s.batch_file)).value_or("");
-    const std::string saved = server_saved_folder(user_dir_of(batch));
+    const std::string saved = server_saved_folder(user_dir_of(read_batch_file(s.batch_file)));
     if (saved.empty()) return std::nullopt;
     return settings_file_path(saved);
 }
@@ -40,7 +38,7 @@ std::optional<std::wstring> world_folder(const slot& s) {
 // The slot's server's RCON, from its Game.ini layers and its batch file, read anew
 // before each warning.
 rcon_settings slot_rcon_settings(const slot& s) {
-    const std::string batch = read_file_bytes(path_beside_tool(s.batch_file)).value_or("");
+    const std::string batch = read_batch_file(s.batch_file);
     const std::string saved = saved_folder_path(user_dir_of(batch));
     const auto bytes = [](const config_file& file, const std::string& saved_folder) {
         return read_file_bytes(settings_file_path(layer_file_path(file, saved_folder))).value_or("");
@@ -120,14 +118,15 @@ void advance(const slot& s, slot_record& record) {
     if (planned.step == planned_step::stopping) {
         const std::string name = read_text(s.process_list);
         const std::uint64_t waited = steady_ms() - planned.stop_asked_ms;
-        const std::uint64_t grace_ms = static_cast<std::uint64_t>(stop_grace_seconds()) * 1000;
+        const int grace_seconds = stop_grace_seconds();
+        const std::uint64_t grace_ms = static_cast<std::uint64_t>(grace_seconds) * 1000;
         if (is_process_running(name, false) == false ||
             (planned.forced && waited >= grace_ms + forced_end_wait_ms))
             return servers_ended(s, record);
         if (!planned.forced && waited >= grace_ms) {
             end_processes(name);
             planned.forced = true;
-            say(s, "定时重启: 服务端" + std::to_string(stop_grace_seconds()) + "秒内未退出,已强制结束");
+            say(s, "定时重启: 服务端" + std::to_string(grace_seconds) + "秒内未退出,已强制结束");
         }
         return;
     }

@@ -19,6 +19,11 @@ std::int64_t days_from_civil(int year, int month, int day) {
     return era * 146097 + day_of_era - 719468;
 }
 
+// Whole days since 1970-01-01, rounded down also before it.
+std::int64_t days_of(std::int64_t seconds) {
+    return (seconds >= 0 ? seconds : seconds - (seconds_per_day - 1)) / seconds_per_day;
+}
+
 void civil_from_days(std::int64_t days, int& year, int& month, int& day) {
     days += 719468;
     const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
@@ -63,7 +68,7 @@ std::int64_t local_seconds(const date_time& moment) {
 }
 
 date_time local_date_time(std::int64_t seconds) {
-    const std::int64_t days = (seconds >= 0 ? seconds : seconds - (seconds_per_day - 1)) / seconds_per_day;
+    const std::int64_t days = days_of(seconds);
     const auto of_day = static_cast<int>(seconds - days * seconds_per_day);
     date_time moment{};
     civil_from_days(days, moment.year, moment.month, moment.day);
@@ -81,7 +86,7 @@ std::vector<planned_event> due_events(std::span<const daily_time> times, std::in
     std::vector<timed_event> due;
     // A due moment lies within the last minute and an event at most 15 minutes
     // before its restart: the restart falls today or tomorrow.
-    const std::int64_t today = (now >= 0 ? now : now - (seconds_per_day - 1)) / seconds_per_day * seconds_per_day;
+    const std::int64_t today = days_of(now) * seconds_per_day;
     for (const std::int64_t day : {today, today + seconds_per_day})
         for (const daily_time time : times) {
             const std::int64_t restart = day + time * 60;
