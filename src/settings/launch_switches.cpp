@@ -17,14 +17,6 @@ bool starts_with_folded(std::string_view text, std::string_view start) {
     return true;
 }
 
-bool is_remark(std::string_view line) {
-    std::size_t at = 0;
-    while (at < line.size() && (is_blank(line[at]) || line[at] == '@')) ++at;
-    const std::string_view rest = line.substr(at);
-    if (rest.starts_with("::")) return true;
-    return starts_with_folded(rest, "rem") && (rest.size() == 3 || is_blank(rest[3]));
-}
-
 std::optional<launch_switch_use> find_in_line(std::string_view line, std::string_view name) {
     for (std::size_t at = 0; at < line.size(); ++at) {
         if (at > 0 && !may_precede_switch(line[at - 1])) continue;
@@ -46,13 +38,21 @@ std::optional<launch_switch_use> find_in_line(std::string_view line, std::string
 
 }  // namespace
 
+bool is_batch_remark(std::string_view line) {
+    std::size_t at = 0;
+    while (at < line.size() && (is_blank(line[at]) || line[at] == '@')) ++at;
+    const std::string_view rest = line.substr(at);
+    if (rest.starts_with("::")) return true;
+    return starts_with_folded(rest, "rem") && (rest.size() == 3 || is_blank(rest[3]));
+}
+
 std::optional<launch_switch_use> find_launch_switch(std::string_view batch_file, std::string_view name) {
     for (std::size_t at = 0; at < batch_file.size();) {
         std::size_t end = batch_file.find_first_of("\r\n", at);
         if (end == std::string_view::npos) end = batch_file.size();
         const std::string_view line = batch_file.substr(at, end - at);
         at = end + 1;
-        if (is_remark(line)) continue;
+        if (is_batch_remark(line)) continue;
         if (auto found = find_in_line(line, name)) return found;
     }
     return std::nullopt;

@@ -20,6 +20,9 @@ struct launch_switch_use {
     std::string as_written;  // the switch and its value as they stand in the file
 };
 
+// A remark line: "rem" (any letter case, after blanks and "@") or "::".
+bool is_batch_remark(std::string_view line);
+
 std::optional<launch_switch_use> find_launch_switch(std::string_view batch_file, std::string_view name);
 
 // The value of -userdir=, or the empty text.

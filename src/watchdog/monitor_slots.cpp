@@ -1,8 +1,10 @@
 // The four monitor slots. A slot's state is its controls: the button caption,
 // the two lists' enabled state and the timers' periods; and beside them its
-// record, so that it never starts a second server while its last restart's one
-// runs under another name, and so that its planned restarts run their steps. Starting refuses what would run a slot that never
-// checks or restarts without end; stopping always works.
+// record: which server is its own among those of its name, what its last restart
+// started (so that it never starts a second server while that runs under another
+// name), and where its planned restart is. Starting refuses what would run a slot
+// that never checks or restarts without end, or that watches another slot's
+// server; stopping always works.
 #include <array>
 #include <string>
 
@@ -12,6 +14,7 @@
 #include "watchdog/interval.h"
 #include "watchdog/restart_job.h"
 #include "watchdog/slot_record.h"
+#include "watchdog/slot_server.h"
 #include "watchdog/tick_step.h"
 #include "watchdog/watchdog.h"
 
@@ -23,6 +26,7 @@ std::array<slot_record, slot_table.size()> records;
 void start_afresh(const slot& s) {
     slot_record& record = record_of(s);
     let_go(record.last_restart);
+    let_go(record.found);
     record = slot_record{};
 }
 
@@ -49,13 +53,16 @@ void stop_monitor(const slot& s) {
     set_period(s.schedule_timer, 0);
 }
 
-std::optional<std::string_view> start_monitor(const slot& s) {
-    if (!file_exists(path_beside_tool(s.batch_file))) return s.missing_batch_message;
-    if (read_text(s.process_list).empty()) return no_name_message;
+std::optional<std::string> start_monitor(const slot& s) {
+    if (!file_exists(path_beside_tool(s.batch_file))) return std::string(s.missing_batch_message);
+    if (read_text(s.process_list).empty()) return std::string(no_name_message);
     const std::optional<std::int32_t> period = usable_period(read_text(s.interval_list));
-    if (!period) return bad_interval_message;
+    if (!period) return std::string(bad_interval_message);
+    const slot_server server = server_in_batch_file(s);
+    if (auto refusal = refusal_of_same_server(s, server)) return refusal;
     start_afresh(s);
     append_log_line(s.start_line);
+    watch_slot_server(s, server);
     write_caption(s.button, caption_running);
     set_disabled(s.process_list, true);
     set_disabled(s.interval_list, true);
@@ -73,13 +80,13 @@ void toggle_monitor(const slot& s) {
 void monitor_tick(const slot& s) {
     slot_record& record = record_of(s);
     if (record.planned.step != planned_step::none) return;
-    const std::optional<bool> running = is_process_running(read_text(s.process_list), false);
+    const std::optional<bool> running = slot_server_running(s);
     if (!running) return;
     const std::optional<bool> last_restart_running = *running ? std::nullopt : recorded_running(record.last_restart);
     switch (next_tick_step(*running, last_restart_running, record.held_back_said)) {
         case tick_step::none:
-            // The server runs under its name: whatever the restart started beside
-            // it (a helper, a console left at pause) must not hold back the next one.
+            // The slot's server runs: whatever the restart started beside it (a
+            // helper, a console left at pause) must not hold back the next one.
             let_go(record.last_restart);
             record.held_back_said = false;
             return;

@@ -16,6 +16,7 @@
 #include "watchdog/rcon.h"
 #include "watchdog/server_stop.h"
 #include "watchdog/slot_record.h"
+#include "watchdog/slot_server.h"
 #include "watchdog/watchdog.h"
 
 namespace {
@@ -27,24 +28,15 @@ std::int64_t now_seconds() { return local_seconds(current_time()); }
 
 void say(const slot& s, const std::string& words) { append_log_line(std::string(s.process_word) + words + " "); }
 
-// The world's folder: the Saved folder of the slot's batch file's -userdir=, as
-// the settings find it; nothing when it cannot be known.
-std::optional<std::wstring> world_folder(const slot& s) {
-    const std::string saved = server_saved_folder(user_dir_of(read_batch_file(s.batch_file)));
-    if (saved.empty()) return std::nullopt;
-    return settings_file_path(saved);
-}
-
-// The slot's server's RCON, from its Game.ini layers and its batch file, read anew
-// before each warning.
+// The slot's server's RCON, from its Game.ini layers and the slot's batch file,
+// read anew before each warning.
 rcon_settings slot_rcon_settings(const slot& s) {
-    const std::string batch = read_batch_file(s.batch_file);
-    const std::string saved = saved_folder_path(user_dir_of(batch));
-    const auto bytes = [](const config_file& file, const std::string& saved_folder) {
-        return read_file_bytes(settings_file_path(layer_file_path(file, saved_folder))).value_or("");
+    const auto bytes = [&](const config_file& file) {
+        const std::optional<std::wstring> path = slot_config_file(s, file);
+        return path ? read_file_bytes(*path).value_or("") : std::string();
     };
-    return rcon_settings_of(bytes(config_files::default_game, saved),
-                            saved.empty() ? std::string() : bytes(config_files::saved_game, saved), batch);
+    return rcon_settings_of(bytes(config_files::default_game), bytes(config_files::saved_game),
+                            read_batch_file(s.batch_file));
 }
 
 // A warning for the players in game, on its way; that RCON is off is said once a
@@ -73,14 +65,6 @@ void say_how_the_players_were_warned(const slot& s, planned_restarts& planned) {
         say(s, "RCON通知失败: " + outcome->failure);
 }
 
-// The last step: the batch file, as a crash restart runs it, and the closing line.
-void start_again(const slot& s, slot_record& record) {
-    record.planned.step = planned_step::none;
-    if (!run_recorded(s.batch_file, record.last_restart)) append_log_line(s.restart_failed_line);
-    record.held_back_said = false;
-    say(s, "定时重启完成");
-}
-
 // After a step: the slot stops now if 停止监控 was pressed meanwhile.
 bool stopped_after_step(const slot& s, planned_restarts& planned) {
     if (!planned.stop_after_step) return false;
@@ -89,11 +73,35 @@ bool stopped_after_step(const slot& s, planned_restarts& planned) {
     return true;
 }
 
+// Whether anything of the slot's server still runs: its own processes, and while
+// the slot holds back, what its last restart started. A list that cannot be had
+// counts as running: nothing is copied or started on a guess.
+bool server_still_runs(const slot& s, slot_record& record) {
+    return slot_server_running(s) != false || recorded_running(record.last_restart) == true;
+}
+
+void fail_restart(const slot& s, slot_record& record, std::string_view why) {
+    record.planned.step = planned_step::none;
+    say(s, "定时重启失败: " + std::string(why));
+    stopped_after_step(s, record.planned);
+}
+
+// The last step: the batch file, as a crash restart runs it, and the closing
+// line; never while the server runs again (a loop in the batch file, another
+// tool), which would put a second server on the same world.
+void start_again(const slot& s, slot_record& record) {
+    if (server_still_runs(s, record)) return fail_restart(s, record, "服务端已在运行,未重新启动");
+    record.planned.step = planned_step::none;
+    if (!run_recorded(s.batch_file, record.last_restart)) append_log_line(s.restart_failed_line);
+    record.held_back_said = false;
+    say(s, "定时重启完成");
+}
+
 void servers_ended(const slot& s, slot_record& record) {
     planned_restarts& planned = record.planned;
     if (stopped_after_step(s, planned)) return;
     if (planned.backups <= 0) return start_again(s, record);
-    const std::optional<std::wstring> folder = world_folder(s);
+    const std::optional<std::wstring> folder = slot_saved_folder(s);
     if (!folder) {
         say(s, "存档备份失败,继续重启: 无法确定存档文件夹(" + std::string(s.batch_file) + "的-userdir=含有%)");
         return start_again(s, record);
@@ -102,6 +110,8 @@ void servers_ended(const slot& s, slot_record& record) {
     planned.backup = start_backup(*folder, planned.restart, planned.backups);
 }
 
+// Ctrl+C to each of the slot's own processes; one whose console cannot be
+// reached is ended at once.
 void begin_restart(const slot& s, slot_record& record, const date_time& restart) {
     planned_restarts& planned = record.planned;
     planned.restart = restart;
@@ -109,24 +119,32 @@ void begin_restart(const slot& s, slot_record& record, const date_time& restart)
     planned.forced = false;
     planned.stop_asked_ms = steady_ms();
     say(s, "定时重启: 正在关闭服务端");
-    ask_processes_to_end(read_text(s.process_list));
+    for (const unsigned long id : slot_server_ids(s).value_or(std::vector<unsigned long>{}))
+        if (!ask_to_end(id)) end_process(id);
+}
+
+// The grace is over: each of the slot's processes that still runs is ended, and
+// said by its id.
+void end_by_force(const slot& s, int grace_seconds) {
+    for (const unsigned long id : slot_server_ids(s).value_or(std::vector<unsigned long>{}))
+        if (end_process(id))
+            say(s, "定时重启: 服务端" + std::to_string(grace_seconds) + "秒内未退出,已强制结束(进程号 " +
+                       std::to_string(id) + ")");
 }
 
 // The step under way, looked at once a tick.
 void advance(const slot& s, slot_record& record) {
     planned_restarts& planned = record.planned;
     if (planned.step == planned_step::stopping) {
-        const std::string name = read_text(s.process_list);
         const std::uint64_t waited = steady_ms() - planned.stop_asked_ms;
         const int grace_seconds = stop_grace_seconds();
         const std::uint64_t grace_ms = static_cast<std::uint64_t>(grace_seconds) * 1000;
-        if (is_process_running(name, false) == false ||
-            (planned.forced && waited >= grace_ms + forced_end_wait_ms))
-            return servers_ended(s, record);
+        if (!server_still_runs(s, record)) return servers_ended(s, record);
+        if (planned.forced && waited >= grace_ms + forced_end_wait_ms)
+            return fail_restart(s, record, "服务端未能结束,未备份,未重新启动");
         if (!planned.forced && waited >= grace_ms) {
-            end_processes(name);
+            end_by_force(s, grace_seconds);
             planned.forced = true;
-            say(s, "定时重启: 服务端" + std::to_string(grace_seconds) + "秒内未退出,已强制结束");
         }
         return;
     }

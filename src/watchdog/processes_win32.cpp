@@ -83,11 +83,12 @@ std::optional<std::vector<std::string>> system_process_list() {
     return names;
 }
 
-std::vector<unsigned long> process_ids_named(std::string_view name) {
+std::optional<std::vector<unsigned long>> process_ids_named(std::string_view name) {
     std::vector<unsigned long> ids;
-    walk_processes([&](const std::string& entry_name, unsigned long id) {
-        if (process_name_matches(entry_name, name, false)) ids.push_back(id);
-        return false;
-    });
+    if (!walk_processes([&](const std::string& entry_name, unsigned long id) {
+            if (process_name_matches(entry_name, name, false)) ids.push_back(id);
+            return false;
+        }))
+        return std::nullopt;
     return ids;
 }

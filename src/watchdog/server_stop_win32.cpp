@@ -11,20 +11,22 @@
 #include <cstdlib>
 
 #include "watchdog/server_stop.h"
-#include "watchdog/watchdog.h"
 
 namespace {
 
 BOOL WINAPI take_ctrl_c(DWORD event) { return event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT; }
 
-void end_process(unsigned long id) {
-    if (const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id)) {
-        TerminateProcess(process, 1);
-        CloseHandle(process);
-    }
+}  // namespace
+
+bool end_process(unsigned long id) {
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE, FALSE, id);
+    if (!process) return false;
+    const bool ended = TerminateProcess(process, 1);
+    CloseHandle(process);
+    return ended;
 }
 
-bool raise_ctrl_c_in_console_of(unsigned long id) {
+bool ask_to_end(unsigned long id) {
     static const bool handler_set = SetConsoleCtrlHandler(take_ctrl_c, TRUE);
     if (!handler_set) return false;
     FreeConsole();
@@ -32,17 +34,6 @@ bool raise_ctrl_c_in_console_of(unsigned long id) {
     const bool raised = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
     FreeConsole();
     return raised;
-}
-
-}  // namespace
-
-void ask_processes_to_end(std::string_view name) {
-    for (const unsigned long id : process_ids_named(name))
-        if (!raise_ctrl_c_in_console_of(id)) end_process(id);
-}
-
-void end_processes(std::string_view name) {
-    for (const unsigned long id : process_ids_named(name)) end_process(id);
 }
 
 int stop_grace_seconds() {

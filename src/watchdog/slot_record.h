@@ -8,6 +8,8 @@
 #include "watchdog/rcon_warning.h"
 #include "watchdog/restart_job.h"
 #include "watchdog/restart_schedule.h"
+#include "watchdog/server_identity.h"
+#include "watchdog/server_processes.h"
 #include "watchdog/slot_table.h"
 #include "watchdog/world_backup.h"
 
@@ -32,8 +34,11 @@ struct planned_restarts {
 };
 
 struct slot_record {
-    restart_job last_restart;  // let go once the watched name is seen again
+    restart_job last_restart;  // let go once the slot's server is seen again
     bool held_back_said = false;
+    slot_server server;         // from the batch file, then from what the last restart started
+    held_process found;         // the slot's server as last found
+    bool by_name_said = false;  // that it cannot tell its server from others of the name
     planned_restarts planned;
 };
 

@@ -16,7 +16,7 @@ void monitor_tick(const slot& s);   // the slot's timer
 
 // Starts the stopped slot with the name and interval its lists show, as its button
 // does; when it cannot, nothing changes and the refusal's text is returned.
-std::optional<std::string_view> start_monitor(const slot& s);
+std::optional<std::string> start_monitor(const slot& s);
 
 // Stops the running slot, as its button does; during a planned restart, once the
 // step under way is done.
@@ -45,9 +45,9 @@ bool run_program(std::string_view batch_file);
 // Whether a process of the name runs now; nothing when the list cannot be had.
 std::optional<bool> is_process_running(std::string_view name, bool case_sensitive);
 
-// The ids of the running processes of the name (letter case folded); none when
+// The ids of the running processes of the name (letter case folded); nothing when
 // the list cannot be had.
-std::vector<unsigned long> process_ids_named(std::string_view name);
+std::optional<std::vector<unsigned long>> process_ids_named(std::string_view name);
 
 // The executable names of all running processes, in the system's order;
 // nothing when the list cannot be had.

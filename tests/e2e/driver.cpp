@@ -8,6 +8,8 @@
 
 #include "app/window_win32.h"
 #include "base/control_classes_win32.h"
+#include "watchdog/process_name.h"
+#include "watchdog/server_processes.h"
 
 namespace e2e {
 
@@ -326,6 +328,18 @@ void write_batch(const path& file, std::initializer_list<std::string> lines) {
     std::string text = "@echo off\r\n";
     for (const std::string& line : lines) text += line + "\r\n";
     write_file(file, text);
+}
+
+DWORD server_process(std::wstring_view name, const path& folder, std::string_view user_dir) {
+    DWORD found = 0;
+    for (watched_process& process : watched_processes(ascii(std::wstring(name)), {}).value_or(std::vector<watched_process>{})) {
+        const process_facts& facts = process.facts;
+        if (!found && facts.executable && lies_in_folder(*facts.executable, folder.wstring()) && facts.user_dir &&
+            to_lower_case(*facts.user_dir) == to_lower_case(user_dir))
+            found = process.id;
+        let_go(process.handle);
+    }
+    return found;
 }
 
 std::wstring unique_server_name() {

@@ -123,6 +123,10 @@ void drop_down(HWND combo);
 // The IDs of the running processes of that executable name (letter case ignored).
 std::vector<DWORD> processes_named(std::wstring_view name);
 
+// The id of the running process of the name whose executable lies in the folder
+// and whose -userdir= is the one given (letter case folded); 0 when none runs.
+DWORD server_process(std::wstring_view name, const path& folder, std::string_view user_dir = "");
+
 // Ends a process that a test caused to start (by a batch file the tool ran), by its ID.
 void end_process(DWORD id);
 

@@ -286,16 +286,18 @@ TEST(Watchdog, SlotKeepsWatchingWhileABoxIsOpenAndStopsWithoutItsBatch) {
     set_text(t[control::进程列表3], L"absent.exe");
     set_text(t[control::检测间隔3], L"1");
     click(t[control::启动监控3]);
-    ASSERT_TRUE(wait_for_lines(t.log, 3));
-    EXPECT_TRUE(starts_with(last_line(t.log), L"进程三启动监控成功! "));
+    ASSERT_TRUE(wait_for_lines(t.log, 4));
+    EXPECT_TRUE(starts_with(list_lines(t.log)[2], L"进程三启动监控成功! "));
+    EXPECT_TRUE(starts_with(list_lines(t.log)[3], L"进程三无法确定服务端所在文件夹,按进程名称检测 "))
+        << "its batch file starts no program";
 
     // No StartServer.bat: a box waits for the operator while the slot goes on.
     click(t[control::按钮2]);
     const auto box = t.tool->wait_for_message_box();
     ASSERT_TRUE(box.has_value());
-    EXPECT_TRUE(wait_for_lines(t.log, 4, 5000)) << "no tick while the box was open";
+    EXPECT_TRUE(wait_for_lines(t.log, 5, 5000)) << "no tick while the box was open";
     EXPECT_TRUE(IsWindow(box->handle));
-    EXPECT_TRUE(starts_with(list_lines(t.log)[3], L"检测到进程三服务端崩溃,重新启动! "));
+    EXPECT_TRUE(starts_with(list_lines(t.log)[4], L"检测到进程三服务端崩溃,重新启动! "));
     EXPECT_TRUE(press_ok(*box));
     EXPECT_TRUE(wait_until([&] { return !read_file(t.folder.root() / L"ran3.txt").empty(); }));
 
@@ -306,6 +308,100 @@ TEST(Watchdog, SlotKeepsWatchingWhileABoxIsOpenAndStopsWithoutItsBatch) {
     EXPECT_TRUE(wait_until([&] { return starts_with(last_line(t.log), L"进程三停止监控成功! "); }));
     EXPECT_EQ(window_text(t[control::启动监控3]), L"启动监控");
     EXPECT_FALSE(t.tool->open_message_box().has_value());
+}
+
+// Servers of one name, told apart by their folder or their -userdir=: each watched
+// by a slot of its own, in one tool or in a tool of its own folder.
+struct own_server {
+    bool other_folder;     // in the second folder, else in the first tool's
+    bool own_tool;         // watched by a tool in its folder, else by the first tool
+    std::string user_dir;  // its -userdir=, none when empty
+    std::wstring word;     // the watching slot's word
+};
+
+struct own_servers_case {
+    const char* what;
+    own_server servers[2];
+};
+
+const own_servers_case own_servers_cases[] = {
+    {"two folders, a tool in each", {{false, false, "", L"进程一"}, {true, true, "", L"进程一"}}},
+    {"slot 2's batch file changes into another folder", {{false, false, "", L"进程一"}, {true, false, "", L"进程二"}}},
+    {"one folder, two -userdir", {{false, false, "One", L"进程一"}, {false, false, "Two", L"进程二"}}},
+};
+
+std::size_t crash_lines(HWND log, const std::wstring& word) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        list_lines(log), [&](const std::wstring& line) { return starts_with(line, L"检测到" + word + L"服务端崩溃"); }));
+}
+
+// A crash is seen by the slot of the server that crashed, and by no other: it
+// restarts that server, and the other keeps running, its process id unchanged.
+TEST(Watchdog, EachSlotRestartsOnlyItsOwnServer) {
+    for (const own_servers_case& c : own_servers_cases) {
+        SCOPED_TRACE(c.what);
+        running_tool first(L"first"), second(L"second");
+        const std::wstring name = unique_server_name();
+        const processes_ended_at_exit cleanup{name};
+        copy_stand_in_server(first.folder.root(), name);
+        copy_stand_in_server(second.folder.root(), name);
+        std::wstring arguments[2];
+        for (std::size_t row = 0; row < 2; ++row) {
+            const own_server& server = c.servers[row];
+            running_tool& watching = server.own_tool ? second : first;
+            const std::string number = std::to_string(row == 1 && !server.own_tool ? 2 : 1);
+            std::string lines = "start \"\" \"" + ascii(name) + "\"" + (server.user_dir.empty() ? "" : " -userdir=" + server.user_dir);
+            if (server.other_folder && !server.own_tool) lines = "cd /d \"" + second.folder.root().string() + "\"\r\n" + lines;
+            write_batch(watching.folder.root() / ("StartServer" + number + ".bat"), {lines});
+            arguments[server.own_tool] += L" /watch" + std::wstring(number.begin(), number.end()) + L" " + name + L" 0.5";
+        }
+        ASSERT_TRUE(first.start_with(arguments[0]));
+        if (!arguments[1].empty()) {
+            ASSERT_TRUE(second.start_with(arguments[1]));
+        }
+
+        const auto id_of = [&](const own_server& server) {
+            return server_process(name, (server.other_folder ? second : first).folder.root(), server.user_dir);
+        };
+        const auto log_of = [&](const own_server& server) { return (server.own_tool ? second : first).log; };
+        ASSERT_TRUE(wait_until([&] { return id_of(c.servers[0]) && id_of(c.servers[1]); })) << "both started";
+        for (std::size_t crashed = 0; crashed < 2; ++crashed) {
+            const own_server &victim = c.servers[crashed], &bystander = c.servers[1 - crashed];
+            const DWORD victim_id = id_of(victim), bystander_id = id_of(bystander);
+            const std::size_t victim_crashes = crash_lines(log_of(victim), victim.word),
+                              bystander_crashes = crash_lines(log_of(bystander), bystander.word);
+            end_process(victim_id);
+            EXPECT_TRUE(wait_until([&] { return id_of(victim) && id_of(victim) != victim_id; }))
+                << "server " << crashed + 1 << " restarted";
+            Sleep(1000);  // two more ticks
+            EXPECT_EQ(crash_lines(log_of(victim), victim.word), victim_crashes + 1);
+            EXPECT_EQ(crash_lines(log_of(bystander), bystander.word), bystander_crashes) << "the other saw no crash";
+            EXPECT_EQ(id_of(bystander), bystander_id) << "the other kept running";
+            EXPECT_EQ(processes_named(name).size(), 2u);
+        }
+    }
+}
+
+// Two slots of one tool cannot watch one server: the later start is refused.
+TEST(Watchdog, TwoSlotsCannotWatchTheSameServer) {
+    running_tool t;
+    write_batch(t.folder.root() / L"StartServer1.bat", {"start \"\" ConanSandboxServer.exe -userdir=One"});
+    write_batch(t.folder.root() / L"StartServer3.bat", {"cd /d %~dp0", "start \"\" ConanSandboxServer.exe -userdir=one"});
+    write_batch(t.folder.root() / L"StartServer4.bat", {"start \"\" ConanSandboxServer.exe -userdir=Two"});
+    ASSERT_TRUE(t.start_with(L"/watch1 Shipping.exe 60"));
+    const auto start_slot = [&](control list, control interval, control button) {
+        set_text(t[list], L"SHIPPING.exe");
+        set_text(t[interval], L"60");
+        click(t[button]);
+    };
+    start_slot(control::进程列表3, control::检测间隔3, control::启动监控3);
+    const auto box = t.tool->wait_for_message_box();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text, L"进程三与进程一监控的是同一个服务端,请检查!");
+    EXPECT_TRUE(press_ok(*box));
+    EXPECT_EQ(window_text(t[control::启动监控3]), L"启动监控");
+    start_slot(control::进程列表4, control::检测间隔4, control::启动监控4);
+    EXPECT_TRUE(wait_until([&] { return window_text(t[control::启动监控4]) == L"停止监控"; })) << "another instance";
 }
 
 struct refused_case {
@@ -367,7 +463,8 @@ std::string log_file_of(const std::vector<std::wstring>& lines) {
 TEST(WatchdogSwitches, SlotsAndALogFileFromTheCommandLine) {
     running_tool t;
     const watched_server stand_in(t, L"StartServer1.bat");
-    write_batch(t.folder.root() / L"StartServer3.bat", {"echo ran>> ran3.txt"});
+    // Never run (its slot's first check comes in a minute); it names its server.
+    write_batch(t.folder.root() / L"StartServer3.bat", {"start \"\" ConanSandboxServer.exe"});
     ASSERT_TRUE(t.start_with(L"-LOG \"watch log.txt\" /Watch3 absent.exe 60 /watch1 " + stand_in.name + L" 1"));
     ASSERT_TRUE(wait_for_lines(t.log, 4));
     EXPECT_FALSE(t.tool->open_message_box().has_value()) << "no notice box";
@@ -451,7 +548,9 @@ TEST(WatchdogSwitches, OneBoxListsEveryRefusalInSlotOrder) {
 // lines later is said once in the window, and again when it takes them again.
 TEST(WatchdogSwitches, ALogFileThatCannotBeWrittenStopsNothing) {
     running_tool t;
-    write_batch(t.folder.root() / L"StartServer1.bat", {"echo ran>> ran1.txt"});
+    // Never run (the slot's first check comes in a minute); it names its server.
+    const std::string names_its_server = "start \"\" ConanSandboxServer.exe";
+    write_batch(t.folder.root() / L"StartServer1.bat", {names_its_server});
     ASSERT_TRUE(t.start_with(L"/watch1 absent.exe 60 /log \"no such folder\\w.log\""));
     const auto box = t.tool->wait_for_message_box();
     ASSERT_TRUE(box.has_value());
@@ -463,7 +562,7 @@ TEST(WatchdogSwitches, ALogFileThatCannotBeWrittenStopsNothing) {
     EXPECT_FALSE(std::filesystem::exists(t.folder.root() / L"no such folder"));
 
     running_tool u;
-    write_batch(u.folder.root() / L"StartServer1.bat", {"echo ran>> ran1.txt"});
+    write_batch(u.folder.root() / L"StartServer1.bat", {names_its_server});
     ASSERT_TRUE(u.start_with(L"/watch1 absent.exe 60 /log w.log"));
     ASSERT_TRUE(wait_for_lines(u.log, 3));
     const path log_file = u.folder.root() / L"w.log";

@@ -1,0 +1,259 @@
+#include "watchdog/server_identity.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "base/ascii_case.h"
+#include "settings/launch_switches.h"
+#include "watchdog/process_name.h"
+
+namespace {
+
+// Code page 936: a byte of 0x81 or above leads a double-byte character whose
+// second byte may look like a backslash or a bar. Walks step over it.
+bool leads_double_byte(char c) { return static_cast<unsigned char>(c) >= 0x81; }
+
+template <class Unit>
+bool is_separator(Unit c) {
+    return c == '\\' || c == '/';
+}
+
+// Whether the unit at the index is a separator of its own, not the second byte of
+// a double-byte character.
+bool separator_at(std::wstring_view text, std::size_t index) { return is_separator(text[index]); }
+bool separator_at(std::string_view text, std::size_t index) {
+    std::size_t at = 0;
+    while (at < index) at += leads_double_byte(text[at]) ? 2 : 1;
+    return at == index && is_separator(text[index]);
+}
+
+template <class Unit>
+bool equal_folded(std::basic_string_view<Unit> a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](Unit x, char y) { return ascii_lower(x) == ascii_lower(static_cast<Unit>(y)); });
+}
+
+// A word of a command, its quotes removed; quoted: it started with a quote.
+struct word {
+    std::string text;
+    bool quoted = false;
+};
+
+// The words of one command up to its first redirection, as cmd splits them: blanks
+// and tabs between words, quotes keeping blanks together.
+std::vector<word> words_of(std::string_view command) {
+    std::vector<word> words;
+    bool in_word = false, in_quotes = false;
+    for (std::size_t at = 0; at < command.size(); ++at) {
+        const char c = command[at];
+        if (!in_quotes && (c == '>' || c == '<')) break;
+        if (!in_quotes && (c == ' ' || c == '\t')) {
+            in_word = false;
+            continue;
+        }
+        if (!in_word) {
+            words.push_back({});
+            in_word = true;
+            words.back().quoted = c == '"';
+        }
+        if (c == '"') {
+            in_quotes = !in_quotes;
+            continue;
+        }
+        words.back().text += c;
+        if (leads_double_byte(c) && at + 1 < command.size()) words.back().text += command[++at];
+    }
+    return words;
+}
+
+// A line's commands: cmd runs the parts between &, && , || and | outside quotes one
+// after another (a pipe's too, for what they name).
+std::vector<std::string_view> commands_of(std::string_view line) {
+    std::vector<std::string_view> commands;
+    bool in_quotes = false;
+    std::size_t begin = 0;
+    for (std::size_t at = 0; at <= line.size(); ++at) {
+        if (at < line.size() && leads_double_byte(line[at])) {
+            ++at;
+            continue;
+        }
+        if (at < line.size() && line[at] == '"') in_quotes = !in_quotes;
+        if (at == line.size() || (!in_quotes && (line[at] == '&' || line[at] == '|'))) {
+            commands.push_back(line.substr(begin, at - begin));
+            begin = at + 1;
+        }
+    }
+    return commands;
+}
+
+bool ends_with_folded(std::string_view text, std::string_view end) {
+    return text.size() >= end.size() && equal_folded(text.substr(text.size() - end.size()), end);
+}
+
+// A folder or file named in the batch file, resolved against the current folder;
+// nothing when it holds a variable other than %~dp0 (the tool's folder).
+std::optional<std::string> resolved(const std::optional<std::string>& current, std::string_view named) {
+    std::string name;
+    for (std::size_t at = 0; at < named.size(); ++at) {
+        if (named[at] == '%') {
+            if (!equal_folded(named.substr(at, 5), "%~dp0")) return std::nullopt;
+            if (!name.empty()) return std::nullopt;  // only at the start is it a folder
+            name = ".\\";
+            at += 4;
+            continue;
+        }
+        name += named[at] == '/' ? '\\' : named[at];
+        if (leads_double_byte(named[at]) && at + 1 < named.size()) name += named[++at];
+    }
+    if (name.starts_with(".\\") || name.starts_with('\\') || (name.size() >= 2 && name[1] == ':')) return name;
+    if (!current) return std::nullopt;
+    const bool closed = !current->empty() && separator_at(*current, current->size() - 1);
+    return *current + (closed ? "" : "\\") + name;
+}
+
+// The folder part of a file's path (all before its last separator).
+std::string folder_part(const std::string& file) {
+    for (std::size_t at = file.size(); at-- > 0;)
+        if (separator_at(file, at)) return file.substr(0, at);
+    return ".";
+}
+
+// The program a "start" command runs: past the title (its first quoted word) and
+// its switches; /D takes a folder, in the same word or the next, which the program
+// is then looked up in.
+const word* started_program(const std::vector<word>& words, std::optional<std::string>& folder) {
+    std::size_t at = 1;
+    if (at < words.size() && words[at].quoted) ++at;
+    while (at < words.size() && !words[at].quoted && words[at].text.starts_with('/')) {
+        const std::string_view option = words[at].text;
+        ++at;
+        if (option.size() >= 2 && ascii_lower(option[1]) == 'd') {
+            std::string_view given = option.substr(2);
+            if (given.empty() && at < words.size()) given = words[at++].text;
+            folder = resolved(folder, given);
+        }
+    }
+    return at < words.size() ? &words[at] : nullptr;
+}
+
+// "cd.." and "cd\x" are cd with their folder joined on.
+std::vector<word> split_joined_cd(std::vector<word> words) {
+    const std::string first = words.front().text;
+    for (const std::string_view name : {"chdir", "cd"})
+        if (first.size() > name.size() && equal_folded(std::string_view(first).substr(0, name.size()), name) &&
+            (first[name.size()] == '.' || is_separator(first[name.size()]))) {
+            words.front().text = name;
+            words.insert(words.begin() + 1, word{first.substr(name.size())});
+            break;
+        }
+    return words;
+}
+
+}  // namespace
+
+std::optional<std::string> server_folder_in_batch(std::string_view batch_file) {
+    std::optional<std::string> current = ".";
+    std::vector<std::optional<std::string>> pushed;
+    for (std::size_t at = 0; at < batch_file.size();) {
+        std::size_t end = batch_file.find_first_of("\r\n", at);
+        if (end == std::string_view::npos) end = batch_file.size();
+        const std::string_view line = batch_file.substr(at, end - at);
+        at = end + 1;
+        if (is_batch_remark(line)) continue;
+        for (std::string_view command : commands_of(line)) {
+            while (!command.empty() && (command.front() == ' ' || command.front() == '\t' || command.front() == '@'))
+                command.remove_prefix(1);
+            if (command.starts_with(':')) break;  // a label
+            std::vector<word> words = words_of(command);
+            if (words.empty()) continue;
+            words = split_joined_cd(std::move(words));
+            const std::string& program = words.front().text;
+            if (equal_folded<char>(program, "popd")) {
+                if (!pushed.empty()) current = pushed.back(), pushed.pop_back();
+                continue;
+            }
+            const bool pushd = equal_folded<char>(program, "pushd");
+            if (pushd || equal_folded<char>(program, "cd") || equal_folded<char>(program, "chdir")) {
+                std::size_t first = 1;
+                if (!pushd && first < words.size() && equal_folded<char>(words[first].text, "/d")) ++first;
+                if (first == words.size()) continue;  // no folder: cd prints the current one
+                std::string folder = words[first].text;
+                for (std::size_t more = first + 1; more < words.size(); ++more) folder += " " + words[more].text;
+                if (pushd) pushed.push_back(current);
+                current = resolved(current, folder);
+                continue;
+            }
+            std::optional<std::string> look_in = current;
+            const word* started = &words.front();
+            if (equal_folded<char>(program, "start")) started = started_program(words, look_in);
+            if (!started || !ends_with_folded(started->text, ".exe")) continue;
+            const std::optional<std::string> file = resolved(look_in, started->text);
+            if (!file) return std::nullopt;
+            return server_root_of(folder_part(*file));
+        }
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+constexpr std::string_view binaries_below_root = "ConanSandbox\\Binaries\\Win64";
+
+template <class Unit>
+std::basic_string<Unit> root_of(std::basic_string_view<Unit> folder) {
+    while (!folder.empty() && separator_at(folder, folder.size() - 1)) folder.remove_suffix(1);
+    const std::size_t tail = binaries_below_root.size() + 1;
+    if (folder.size() <= tail || !separator_at(folder, folder.size() - tail)) return std::basic_string<Unit>(folder);
+    const auto end = folder.substr(folder.size() - binaries_below_root.size());
+    const bool below = std::equal(end.begin(), end.end(), binaries_below_root.begin(), [](Unit x, char y) {
+        return is_separator(x) ? is_separator(y) : ascii_lower(x) == ascii_lower(static_cast<Unit>(y));
+    });
+    return std::basic_string<Unit>(below ? folder.substr(0, folder.size() - tail) : folder);
+}
+
+}  // namespace
+
+std::string server_root_of(std::string_view folder) { return root_of(folder); }
+std::wstring server_root_of(std::wstring_view folder) { return root_of(folder); }
+
+namespace {
+
+std::wstring_view without_closing_separators(std::wstring_view folder) {
+    while (!folder.empty() && is_separator(folder.back())) folder.remove_suffix(1);
+    return folder;
+}
+
+bool same_path_folded(std::wstring_view a, std::wstring_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+               return is_separator(x) ? is_separator(y) : ascii_lower(x) == ascii_lower(y);
+           });
+}
+
+}  // namespace
+
+bool lies_in_folder(std::wstring_view file, std::wstring_view folder) {
+    folder = without_closing_separators(folder);
+    return !folder.empty() && file.size() > folder.size() + 1 && is_separator(file[folder.size()]) &&
+           same_path_folded(file.substr(0, folder.size()), folder);
+}
+
+std::optional<std::string> known_user_dir(std::string_view batch_or_command_line) {
+    std::string user_dir = user_dir_of(batch_or_command_line);
+    if (user_dir.find('%') != std::string::npos) return std::nullopt;
+    return user_dir;
+}
+
+server_owner owner_of(const slot_server& wanted, const process_facts& process) {
+    if (process.in_last_restart) return server_owner::slot;
+    if (!wanted.known() || !process.executable) return server_owner::cannot_tell;
+    if (!lies_in_folder(*process.executable, *wanted.folder)) return server_owner::other;
+    if (!process.user_dir) return server_owner::cannot_tell;
+    return to_lower_case(*process.user_dir) == to_lower_case(*wanted.user_dir) ? server_owner::slot
+                                                                                 : server_owner::other;
+}
+
+bool same_server(const slot_server& a, const slot_server& b) {
+    return a.known() && b.known() &&
+           same_path_folded(without_closing_separators(*a.folder), without_closing_separators(*b.folder)) &&
+           to_lower_case(*a.user_dir) == to_lower_case(*b.user_dir);
+}

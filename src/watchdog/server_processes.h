@@ -1,0 +1,36 @@
+// The running processes of a watched name, opened so that a slot can tell its own
+// server from the others (see server_identity.h), and the handle of the one it
+// found, which later ticks ask instead of listing every process again.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "watchdog/restart_job.h"
+#include "watchdog/server_identity.h"
+
+// A process kept open; null while none is held.
+struct held_process {
+    void* handle = nullptr;
+};
+
+// Whether the held process still runs; false when none is held.
+bool still_runs(const held_process& process);
+void let_go(held_process& process);
+
+struct watched_process {
+    unsigned long id = 0;
+    held_process handle;  // null when it could not be opened
+    process_facts facts;
+};
+
+// Every running process of the name (letter case folded) with what can be read of
+// it; in_last_restart says whether the job holds it. Each handle is the caller's
+// to let go. Nothing when the list cannot be had.
+std::optional<std::vector<watched_process>> watched_processes(std::string_view name, const restart_job& last_restart);
+
+// A folder as server_folder_in_batch gives it, whole: relative ones in the tool's
+// folder, dots resolved, short names made long where the folder exists.
+std::wstring whole_folder(std::wstring_view tool_folder, std::string_view folder);
