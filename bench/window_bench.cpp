@@ -3,8 +3,9 @@
 //   - start-up: from CreateProcess to the first window on the screen, and to the
 //     main window shown (the tool's notice box answered as soon as it shows);
 //   - memory: the working set, 2 s after the main window shows;
-//   - idle: CPU time over 60 s, the tool with four slots watching running
-//     servers at interval 10 s, in front and behind the minimal window.
+//   - idle: CPU time over 180 s of the tool with four slots watching running
+//     servers at interval 10 s, once holding the servers' processes and once
+//     checking their names, beside the minimal window.
 #include <windows.h>
 #include <psapi.h>
 
@@ -183,37 +184,61 @@ std::vector<double> cpu_shares_over(double seconds, const std::vector<std::funct
     return shares;
 }
 
+// A tool in a folder of its own (its /proc entry is found by its path), its four
+// slots watching the servers at 10 s; with batch files that name the servers it
+// holds each one's process, without them it checks their names in the process list.
+struct idle_tool {
+    const wchar_t* name;
+    temp_folder folder;
+    std::optional<tool_process> tool;
+    HWND log = nullptr;
+    std::optional<cpu_clock> clock;
+
+    idle_tool(const wchar_t* folder_name, bool batch_files_name_the_servers) : name(folder_name), folder(folder_name) {
+        const path& root = folder.root();
+        lay_out_server_root(root);
+        for (const slot& s : slot_table)
+            write_file(root / widen(s.batch_file),
+                       batch_files_name_the_servers ? "@echo off\r\nstart \"\" \"" + narrow(server_of(s)) + "\"\r\n"
+                                                    : "@echo off\r\n");
+    }
+
+    void start() {
+        const path& root = folder.root();
+        tool.emplace(root / L"ConanDeploy.exe", root);
+        const HWND window = start_past_startup_box(*tool);
+        if (!window) return;
+        for (const slot& s : slot_table) {
+            set_text(find_control(window, s.process_list), server_of(s));
+            set_text(find_control(window, s.interval_list), L"10");
+            click(find_control(window, s.button));
+        }
+        log = find_control(window, control::日志框);
+        const std::string folder_name = narrow(root.parent_path().filename().wstring());
+        clock = cpu_clock{tool->handle(), linux_process_id(folder_name + "\\" + narrow(name) + "\\ConanDeploy.exe")};
+    }
+
+    static std::wstring server_of(const slot& s) { return L"IdleServer" + std::to_wstring(slot_index(s) + 1) + L".exe"; }
+};
+
 void idle_figures() {
-    // A folder of its own: the tool's /proc entry is found by its path.
-    temp_folder folder(L"idle-bench");
-    const path& root = folder.root();
-    lay_out_server_root(root);
-    std::filesystem::copy_file(built_file(L"minimal_window.exe"), root / L"minimal_window.exe");
+    // The servers run in the first tool's folder: the second, watching by name, sees them too.
+    idle_tool held(L"idle-bench", true), named(L"idle-bench-names", false);
+    const path& root = held.folder.root();
     std::vector<std::unique_ptr<tool_process>> servers;
     for (const slot& s : slot_table) {
-        const std::wstring server = L"IdleServer" + std::to_wstring(&s - slot_table.data() + 1) + L".exe";
-        copy_stand_in_server(root, server);
-        write_file(root / widen(s.batch_file), "@echo off\r\n");
-        servers.push_back(std::make_unique<tool_process>(root / server, root));
+        copy_stand_in_server(root, idle_tool::server_of(s));
+        servers.push_back(std::make_unique<tool_process>(root / idle_tool::server_of(s), root));
     }
-    tool_process tool(root / L"ConanDeploy.exe", root);
-    const HWND window = start_past_startup_box(tool);
-    if (!window) return void(std::printf("the tool did not start\n"));
-    for (const slot& s : slot_table) {
-        set_text(find_control(window, s.process_list), L"IdleServer" + std::to_wstring(&s - slot_table.data() + 1) + L".exe");
-        set_text(find_control(window, s.interval_list), L"10");
-        click(find_control(window, s.button));
-    }
-    const HWND log = find_control(window, control::日志框);
-    wait_for_lines(log, 6);
-
-    const std::string folder_name = narrow(root.parent_path().filename().wstring());
-    const cpu_clock ours{tool.handle(), linux_process_id(folder_name + "\\idle-bench\\ConanDeploy.exe")};
+    held.start();
+    named.start();
+    if (!held.clock || !named.clock) return void(std::printf("the tool did not start\n"));
+    std::filesystem::copy_file(built_file(L"minimal_window.exe"), root / L"minimal_window.exe");
     const auto wineserver_ms = [] { return wineserver_id ? linux_cpu_ms(*wineserver_id) : 0.0; };
     // Linux counts CPU time in 10 ms ticks: over 180 s one tick is 0.0056 % of a core.
     constexpr double seconds = 180;
 
-    // Both behind a third window, which has the focus: a window in front blinks the
+    // All behind a third window, which has the focus: a window in front blinks the
     // caret of its name box, which is not the watchdog's cost.
     tool_process minimal(root / L"minimal_window.exe", root);
     std::filesystem::copy_file(root / L"minimal_window.exe", root / L"front_window.exe");
@@ -224,23 +249,31 @@ void idle_figures() {
         GetWindowThreadProcessId(GetForegroundWindow(), &owner);
         return owner == front.id();
     });
-    Sleep(2000);
+    Sleep(12000);  // each slot has found its server once
+    const std::string folder_name = narrow(root.parent_path().filename().wstring());
     const cpu_clock baseline{minimal.handle(), linux_process_id(folder_name + "\\idle-bench\\minimal_window.exe")};
-    const auto shares = cpu_shares_over(seconds, {[&] { return ours.ms(); }, [&] { return baseline.ms(); }, wineserver_ms});
+    const auto shares = cpu_shares_over(seconds, {[&] { return held.clock->ms(); }, [&] { return named.clock->ms(); },
+                                                  [&] { return baseline.ms(); }, wineserver_ms});
 
     std::printf("\nCPU time, user and kernel, as a share of one core over %.0f s, read from %s.\n"
-                "The tool has four slots at interval 10 s watching running servers; it and the minimal\n"
-                "window stand behind a third window that has the focus. Log lines at the end: %zu (6\n"
-                "expected: no crash was seen).\n",
+                "Each tool has four slots at interval 10 s watching running servers: the first holds each\n"
+                "server's process, which its batch file names, and asks it at each check; the second, whose\n"
+                "batch files name no server, lists the processes and checks their names, as every slot did\n"
+                "before it told its own server from others of its name. Both tools and the minimal window\n"
+                "ran at the same time, behind a third window that has the focus. Log lines at the end: %zu\n"
+                "and %zu (6 and 10 expected: the second tool says for each slot that it checks the name;\n"
+                "no crash was seen).\n",
                 seconds,
-                ours.linux_id ? "Linux's /proc (Wine's GetProcessTimes of another process stands still)"
-                              : "GetProcessTimes",
-                list_lines(log).size());
+                held.clock->linux_id ? "Linux's /proc (Wine's GetProcessTimes of another process stands still)"
+                                     : "GetProcessTimes",
+                list_lines(held.log).size(), list_lines(named.log).size());
     table_header("minimal window");
-    table_row("idle CPU, four slots at 10 s", shares[0], shares[1], "%", 4);
+    table_row("idle CPU, four slots at 10 s, servers held", shares[0], shares[2], "%", 4);
+    table_row("idle CPU, four slots at 10 s, name checks", shares[1], shares[2], "%", 4);
+    std::printf("\nHeld servers cost %.2f x the name checks.\n", shares[1] > 0 ? shares[0] / shares[1] : 0.0);
     if (wineserver_id)
         std::printf("\nUnder Wine the wineserver, which served only this benchmark's programs, used %.4f %% of one\n"
-                    "core meanwhile.\n", shares[2]);
+                    "core meanwhile.\n", shares[3]);
 }
 
 }  // namespace

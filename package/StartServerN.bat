@@ -12,6 +12,7 @@ rem      端口、人数等不要写在这里，它们由“部署”写进配�
 rem
 rem “进程@CN@”里的进程名称请填写 ConanSandboxServer-Win64-Shipping.exe，
 rem 这是服务端真正的进程；ConanSandboxServer.exe 启动它并一直等它结束。
-rem 监控只按进程名称判断：同名的进程只要有一个在运行，就算在运行。
+rem 监控只看这一行自己的服务端：同名进程里，在 cd /d 换到的文件夹里（或下面）、
+rem -userdir= 也和本文件相同的那一个。所以同一台机器上别的服务端不会影响这一行。
 cd /d "%~dp0"
 start "" "ConanSandboxServer.exe" -log

@@ -36,9 +36,7 @@ std::optional<launch_switch_use> find_in_line(std::string_view line, std::string
     return std::nullopt;
 }
 
-}  // namespace
-
-bool is_batch_remark(std::string_view line) {
+bool is_remark(std::string_view line) {
     std::size_t at = 0;
     while (at < line.size() && (is_blank(line[at]) || line[at] == '@')) ++at;
     const std::string_view rest = line.substr(at);
@@ -46,15 +44,23 @@ bool is_batch_remark(std::string_view line) {
     return starts_with_folded(rest, "rem") && (rest.size() == 3 || is_blank(rest[3]));
 }
 
-std::optional<launch_switch_use> find_launch_switch(std::string_view batch_file, std::string_view name) {
+}  // namespace
+
+std::vector<std::string_view> batch_command_lines(std::string_view batch_file) {
+    std::vector<std::string_view> lines;
     for (std::size_t at = 0; at < batch_file.size();) {
         std::size_t end = batch_file.find_first_of("\r\n", at);
         if (end == std::string_view::npos) end = batch_file.size();
         const std::string_view line = batch_file.substr(at, end - at);
         at = end + 1;
-        if (is_batch_remark(line)) continue;
-        if (auto found = find_in_line(line, name)) return found;
+        if (!is_remark(line)) lines.push_back(line);
     }
+    return lines;
+}
+
+std::optional<launch_switch_use> find_launch_switch(std::string_view batch_file, std::string_view name) {
+    for (const std::string_view line : batch_command_lines(batch_file))
+        if (auto found = find_in_line(line, name)) return found;
     return std::nullopt;
 }
 

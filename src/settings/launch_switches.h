@@ -14,14 +14,15 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct launch_switch_use {
     std::string value;
     std::string as_written;  // the switch and its value as they stand in the file
 };
 
-// A remark line: "rem" (any letter case, after blanks and "@") or "::".
-bool is_batch_remark(std::string_view line);
+// The batch file's lines, remarks left out.
+std::vector<std::string_view> batch_command_lines(std::string_view batch_file);
 
 std::optional<launch_switch_use> find_launch_switch(std::string_view batch_file, std::string_view name);
 

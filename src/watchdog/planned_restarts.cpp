@@ -132,21 +132,26 @@ void end_by_force(const slot& s, int grace_seconds) {
                        std::to_string(id) + ")");
 }
 
-// The step under way, looked at once a tick.
+// The step under way, looked at once a tick. After the forced end the slot waits
+// out the time that ended processes take to be gone before it looks again: a
+// batch file that starts its server again at once (a goto loop) must be seen then,
+// not slip through in the moment between the end and the new start.
 void advance(const slot& s, slot_record& record) {
     planned_restarts& planned = record.planned;
     if (planned.step == planned_step::stopping) {
         const std::uint64_t waited = steady_ms() - planned.stop_asked_ms;
         const int grace_seconds = stop_grace_seconds();
         const std::uint64_t grace_ms = static_cast<std::uint64_t>(grace_seconds) * 1000;
-        if (!server_still_runs(s, record)) return servers_ended(s, record);
-        if (planned.forced && waited >= grace_ms + forced_end_wait_ms)
-            return fail_restart(s, record, "服务端未能结束,未备份,未重新启动");
-        if (!planned.forced && waited >= grace_ms) {
+        if (!planned.forced) {
+            if (!server_still_runs(s, record)) return servers_ended(s, record);
+            if (waited < grace_ms) return;
             end_by_force(s, grace_seconds);
             planned.forced = true;
+            return;
         }
-        return;
+        if (waited < grace_ms + forced_end_wait_ms) return;
+        if (server_still_runs(s, record)) return fail_restart(s, record, "服务端未能结束,未备份,未重新启动");
+        return servers_ended(s, record);
     }
     if (planned.step == planned_step::backing_up) {
         const std::optional<backup_outcome> outcome = planned.backup->result();

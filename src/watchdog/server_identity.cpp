@@ -154,12 +154,7 @@ std::vector<word> split_joined_cd(std::vector<word> words) {
 std::optional<std::string> server_folder_in_batch(std::string_view batch_file) {
     std::optional<std::string> current = ".";
     std::vector<std::optional<std::string>> pushed;
-    for (std::size_t at = 0; at < batch_file.size();) {
-        std::size_t end = batch_file.find_first_of("\r\n", at);
-        if (end == std::string_view::npos) end = batch_file.size();
-        const std::string_view line = batch_file.substr(at, end - at);
-        at = end + 1;
-        if (is_batch_remark(line)) continue;
+    for (const std::string_view line : batch_command_lines(batch_file)) {
         for (std::string_view command : commands_of(line)) {
             while (!command.empty() && (command.front() == ' ' || command.front() == '\t' || command.front() == '@'))
                 command.remove_prefix(1);

@@ -45,15 +45,48 @@ std::vector<path> names_in(const path& folder) {
     return names;
 }
 
+// A console program in a console of its own, as a batch file's "start" gives it.
+DWORD started_in_console(const path& folder, const std::wstring& program) {
+    wchar_t system_folder[MAX_PATH];
+    GetSystemDirectoryW(system_folder, MAX_PATH);
+    std::wstring command_line = L"cmd.exe /c start \"\" \"" + program + L"\" -log";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW((std::wstring(system_folder) + L"\\cmd.exe").c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                        CREATE_NO_WINDOW, nullptr, folder.c_str(), &startup, &started))
+        return 0;
+    WaitForSingleObject(started.hProcess, 5000);
+    CloseHandle(started.hThread);
+    CloseHandle(started.hProcess);
+    DWORD id = 0;
+    wait_until([&] { return (id = server_process(program, folder)) != 0; });
+    return id;
+}
+
+// Four slots: one server ends cleanly, one only by force, one slot is stopped in
+// the middle, and one server comes back at once whenever it is ended (its batch
+// file starts it again): that restart fails without a backup or a second server.
+// A server of slot 1's name in another folder is left alone throughout.
 TEST(PlannedRestart, StopsTheServersBacksUpTheWorldAndStartsThemAgain) {
     SetEnvironmentVariableW(L"CONANDEPLOY_STOP_GRACE_SECONDS", std::to_wstring(grace_seconds).c_str());
     running_tool t;
     const path& root = t.folder.root();
-    const std::wstring clean = console_server(root), stubborn = console_server(root), stopped = console_server(root);
-    const processes_ended_at_exit clean_cleanup{clean}, stubborn_cleanup{stubborn}, stopped_cleanup{stopped};
+    const std::wstring clean = console_server(root), stubborn = console_server(root), stopped = console_server(root),
+                       returning = console_server(root);
+    const processes_ended_at_exit clean_cleanup{clean}, stubborn_cleanup{stubborn}, stopped_cleanup{stopped},
+        returning_cleanup{returning};
     write_batch(root / L"StartServer1.bat", {"start \"\" \"" + ascii(clean) + "\" -log --save-to ConanSandbox\\Saved\\game.db"});
     write_batch(root / L"StartServer2.bat", {"start \"\" \"" + ascii(stubborn) + "\" -log --ignore-ctrl-c -userdir=Two"});
     write_batch(root / L"StartServer3.bat", {"start \"\" \"" + ascii(stopped) + "\" -log --ignore-ctrl-c"});
+    write_batch(root / L"StartServer4.bat",
+                {"set runs=0", ":again", "set /a runs+=1",
+                 "start \"\" /wait \"" + ascii(returning) + "\" -log --ignore-ctrl-c -userdir=Four",
+                 "if %runs% lss 2 goto again"});
+    const temp_folder elsewhere(L"neighbour");
+    std::filesystem::copy_file(built_file(L"stand_in_console_server.exe"), elsewhere.root() / clean);
+    const DWORD neighbour = started_in_console(elsewhere.root(), clean);
+    ASSERT_NE(neighbour, 0u);
     const path saved = root / L"ConanSandbox/Saved", saved_two = root / L"ConanSandbox/Two/Saved";
     write_file(saved / L"game.db", "world one\r\n");
     write_file(saved / L"game.db-wal", "its log\r\n");
@@ -67,13 +100,16 @@ TEST(PlannedRestart, StopsTheServersBacksUpTheWorldAndStartsThemAgain) {
     const SYSTEMTIME restart = minute_for_a_planned_restart();
     const std::wstring at = hh_mm(restart), backup = backup_of(restart);
     ASSERT_TRUE(t.start_with(L"/watch1 " + clean + L" 1 /restart1 " + at + L" /watch2 " + stubborn + L" 1 /restart2 " +
-                             at + L" /watch3 " + stopped + L" 1 /restart3 " + at + L" /backups 2"));
+                             at + L" /watch3 " + stopped + L" 1 /restart3 " + at + L" /watch4 " + returning +
+                             L" 1 /restart4 " + at + L" /backups 2"));
     // The first ticks find them missing and start them.
     const auto all_run = [&] {
-        return processes_named(clean).size() == 1 && processes_named(stubborn).size() == 1 &&
-               processes_named(stopped).size() == 1;
+        return server_process(clean, root) && processes_named(stubborn).size() == 1 &&
+               processes_named(stopped).size() == 1 && processes_named(returning).size() == 1;
     };
     ASSERT_TRUE(wait_until(all_run));
+    const DWORD stubborn_id = processes_named(stubborn)[0], stopped_id = processes_named(stopped)[0],
+                returning_id = processes_named(returning)[0];
 
     const auto last_of = [&](const std::wstring& word) {
         const auto own = lines_of(list_lines(t.log), word);
@@ -82,13 +118,17 @@ TEST(PlannedRestart, StopsTheServersBacksUpTheWorldAndStartsThemAgain) {
     // Slot 3 is stopped by its button while it waits for its server to end.
     ASSERT_TRUE(wait_until([&] { return last_of(L"进程三") == L"进程三定时重启: 正在关闭服务端 "; }, 240000));
     click(t[control::启动监控3]);
+    const std::wstring failed = L"进程四定时重启失败: 服务端未能结束,未备份,未重新启动 ";
     ASSERT_TRUE(wait_until([&] {
         return last_of(L"进程一") == L"进程一定时重启完成 " && last_of(L"进程二") == L"进程二定时重启完成 " &&
-               last_of(L"进程三") == L"进程三停止监控成功! ";
+               last_of(L"进程三") == L"进程三停止监控成功! " && last_of(L"进程四") == failed;
     })) << testing::PrintToString(list_lines(t.log));
 
     const std::wstring backed_up = L"存档已备份: ConanDeployBackups\\" + backup + L" ";
-    const std::wstring forced = L"定时重启: 服务端" + std::to_wstring(grace_seconds) + L"秒内未退出,已强制结束 ";
+    const auto forced = [&](const std::wstring& word, DWORD id) {
+        return word + L"定时重启: 服务端" + std::to_wstring(grace_seconds) + L"秒内未退出,已强制结束(进程号 " +
+               std::to_wstring(id) + L") ";
+    };
     const std::wstring rcon_off = L"RCON通知失败: 未启用RCON ";  // no Game.ini here enables it
     EXPECT_EQ(lines_of(list_lines(t.log), L"进程一"),
               (std::vector<std::wstring>{L"进程一启动监控成功! ", L"进程一定时重启时间: " + at + L" ",
@@ -97,18 +137,27 @@ TEST(PlannedRestart, StopsTheServersBacksUpTheWorldAndStartsThemAgain) {
     EXPECT_EQ(lines_of(list_lines(t.log), L"进程二"),
               (std::vector<std::wstring>{L"进程二启动监控成功! ", L"进程二定时重启时间: " + at + L" ",
                                          L"进程二将在1分钟后定时重启 ", L"进程二" + rcon_off, L"进程二定时重启: 正在关闭服务端 ",
-                                         L"进程二" + forced,
+                                         forced(L"进程二", stubborn_id),
                                          L"进程二" + backed_up, L"进程二定时重启完成 "}));
     EXPECT_EQ(lines_of(list_lines(t.log), L"进程三"),
               (std::vector<std::wstring>{L"进程三启动监控成功! ", L"进程三定时重启时间: " + at + L" ",
                                          L"进程三将在1分钟后定时重启 ", L"进程三" + rcon_off, L"进程三定时重启: 正在关闭服务端 ",
-                                         L"进程三定时重启进行中,当前步骤完成后停止监控 ", L"进程三" + forced,
+                                         L"进程三定时重启进行中,当前步骤完成后停止监控 ", forced(L"进程三", stopped_id),
                                          L"进程三停止监控成功! "}))
         << "stopped once its servers were down: no backup, no start";
+    EXPECT_EQ(lines_of(list_lines(t.log), L"进程四"),
+              (std::vector<std::wstring>{L"进程四启动监控成功! ", L"进程四定时重启时间: " + at + L" ",
+                                         L"进程四将在1分钟后定时重启 ", L"进程四" + rcon_off, L"进程四定时重启: 正在关闭服务端 ",
+                                         forced(L"进程四", returning_id), failed}))
+        << "the server was back before the slot looked again";
+    EXPECT_FALSE(std::filesystem::exists(root / L"ConanSandbox/Four/Saved/ConanDeployBackups")) << "no backup";
+    EXPECT_EQ(processes_named(returning).size(), 1u) << "no second server";
+    EXPECT_EQ(window_text(t[control::启动监控4]), L"停止监控") << "it goes on watching";
+    EXPECT_EQ(server_process(clean, elsewhere.root()), neighbour) << "the other folder's server was left alone";
     EXPECT_EQ(window_text(t[control::启动监控3]), L"启动监控");
     EXPECT_TRUE(processes_named(stopped).empty());
     const auto log = list_lines(t.log);
-    EXPECT_EQ(std::ranges::count_if(log, [](const std::wstring& line) { return starts_with(line, L"检测到"); }), 3)
+    EXPECT_EQ(std::ranges::count_if(log, [](const std::wstring& line) { return starts_with(line, L"检测到"); }), 4)
         << "the first start of each, and no crash during the restart";
 
     EXPECT_EQ(read_file(saved / L"game.db"), "world one\r\nsaved\r\n") << "stopped cleanly: the world was saved";
@@ -120,7 +169,7 @@ TEST(PlannedRestart, StopsTheServersBacksUpTheWorldAndStartsThemAgain) {
         << "the two newest backups, and nothing else touched";
     EXPECT_EQ(read_file(saved_two / L"ConanDeployBackups" / backup / L"game.db"), "world two\r\n") << "-userdir=Two";
 
-    EXPECT_TRUE(wait_until([&] { return processes_named(clean).size() == 1 && processes_named(stubborn).size() == 1; }))
+    EXPECT_TRUE(wait_until([&] { return server_process(clean, root) && processes_named(stubborn).size() == 1; }))
         << "both run again";
 }
 
