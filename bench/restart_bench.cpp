@@ -97,7 +97,7 @@ int main() {
         }
     });
 
-    const path backups = saved / L"ConanDeployBackups";
+    const path backups = root / L"ConanDeployBackups";
     wait_until([&] { return has_line_starting(log, L"进程一将在1分钟后定时重启"); }, 200000);
     current = in_game_warning;
     wait_until([&] { return has_line_starting(log, L"进程一RCON通知"); }, 20000);
@@ -129,7 +129,8 @@ int main() {
 
     const double copy_ms = copy_ended - copy_started;
     std::printf("A planned restart of a slot whose stand-in server ends on Ctrl+C, with /backups 1 and a world of\n"
-                "%llu MB. A probe thread sends the window WM_NULL every 10 ms and times the answer. The copy is\n"
+                "%llu MB; its RCON never answers, so the stop request's shutdown is given up after five seconds\n"
+                "on a worker thread and Ctrl+C follows. A probe thread sends the window WM_NULL every 10 ms and times the answer. The copy is\n"
                 "timed from the backup's temporary folder appearing to its final name appearing, polled every\n"
                 "10 ms; the baseline is a CopyFileW of the same world, the mean of one before and one after\n"
                 "the restart (%.0f ms and %.0f ms), each flushed to disk afterwards.\n",
@@ -137,7 +138,7 @@ int main() {
     table_header("baseline");
     table_row("longest unanswered message, warning to an RCON server that never answers",
               longest[in_game_warning], 100, "ms", 1);
-    table_row("longest unanswered message, stop and copy", longest[stopping_and_copying], 100, "ms", 1);
+    table_row("longest unanswered message, RCON shutdown, stop and copy", longest[stopping_and_copying], 100, "ms", 1);
     table_row("the world's copy against a plain CopyFileW", copy_ms, plain_ms, "ms", 0);
     std::printf("\nThe RCON warning %s after its five seconds.\n",
                 warning_failed ? "was given up, as it should be," : "did NOT fail as expected");

@@ -7,7 +7,7 @@ rem   1. cd /d 一行：重新启动的是本文件夹里的服务端时保持�
 rem      是放在别处的另一个服务端时，改成那个服务端的根目录，例如：
 rem      cd /d "D:\ConanServer@N@"
 rem   2. 最后一行 ConanSandboxServer.exe 后面的启动参数。-log 会打开服务端自己的控制台窗口，
-rem      请保留：定时重启通过它发送 Ctrl+C，让服务端正常关闭并保存存档，没有 -log 只能强制结束。
+rem      请保留：没有启用 RCON 时，定时重启通过它发送一次 Ctrl+C，让服务端正常关闭并保存存档。
 rem      端口、人数等不要写在这里，它们由“部署”写进配置文件。
 rem
 rem “进程@CN@”里的进程名称请填写 ConanSandboxServer-Win64-Shipping.exe，

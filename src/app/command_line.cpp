@@ -7,7 +7,7 @@
 namespace {
 
 // The switches' words. Those with a slot end in the slot's number.
-constexpr std::wstring_view log_word = L"log", backups_word = L"backups";
+constexpr std::wstring_view log_word = L"log", backups_word = L"backups", stop_grace_word = L"stopgrace";
 constexpr std::wstring_view watch_word = L"watch", restart_word = L"restart";
 
 struct switch_name {
@@ -20,7 +20,7 @@ std::optional<switch_name> switch_of(const std::wstring& argument) {
     if (argument.size() < 2 || (argument[0] != L'/' && argument[0] != L'-')) return std::nullopt;
     std::wstring word;
     for (wchar_t c : argument.substr(1)) word += ascii_lower(c);
-    if (word == log_word || word == backups_word) return switch_name{word, std::nullopt};
+    if (word == log_word || word == backups_word || word == stop_grace_word) return switch_name{word, std::nullopt};
     for (const std::wstring_view slot_word : {watch_word, restart_word})
         if (word.size() > slot_word.size() && word.starts_with(slot_word) &&
             word.find_first_not_of(L"0123456789", slot_word.size()) == std::wstring::npos)
@@ -35,7 +35,8 @@ std::optional<std::size_t> slot_of(const std::wstring& number) {
     return std::nullopt;
 }
 
-// "04:00,16:00", sorted; nothing when a time is not valid or comes twice.
+// "04:00,16:00", sorted; nothing when a time is not valid or comes twice, or two
+// lie so close that the warnings of one would fall inside the one before.
 std::optional<std::vector<daily_time>> restart_times_of(std::wstring_view text) {
     std::vector<daily_time> times;
     for (std::size_t at = 0; at <= text.size();) {
@@ -47,17 +48,21 @@ std::optional<std::vector<daily_time>> restart_times_of(std::wstring_view text) 
         at = end + 1;
     }
     std::ranges::sort(times);
+    if (!far_enough_apart(times)) return std::nullopt;
     return times;
 }
 
-// A whole number from 1 to 99.
-std::optional<int> backup_count_of(const std::wstring& text) {
-    if (text.empty() || text.size() > 2 || text.find_first_not_of(L"0123456789") != std::wstring::npos)
+// A whole number from 1 to the highest.
+std::optional<int> whole_number_of(const std::wstring& text, int highest) {
+    const std::size_t digits = std::to_wstring(highest).size();
+    if (text.empty() || text.size() > digits || text.find_first_not_of(L"0123456789") != std::wstring::npos)
         return std::nullopt;
-    const int count = std::stoi(text);
-    if (count < 1) return std::nullopt;
-    return count;
+    const int number = std::stoi(text);
+    if (number < 1 || number > highest) return std::nullopt;
+    return number;
 }
+
+constexpr int most_backups = 99, longest_stop_grace = 3600;
 
 }  // namespace
 
@@ -65,7 +70,7 @@ std::variant<command_line, std::wstring> parse_command_line(std::span<const std:
     command_line parsed;
     std::array<std::optional<std::vector<daily_time>>, slot_table.size()> restart_times;
     std::array<std::wstring, slot_table.size()> restart_switches;  // as typed
-    std::wstring backups_switch;
+    std::wstring backups_switch, stop_grace_switch;
     // The values after the switch at, or nothing when one is missing or is a switch.
     const auto values = [&](std::size_t at, std::size_t count) -> std::optional<std::span<const std::wstring>> {
         if (at + count >= arguments.size()) return std::nullopt;
@@ -85,12 +90,14 @@ std::variant<command_line, std::wstring> parse_command_line(std::span<const std:
             at += 1;
             continue;
         }
-        if (name->word == backups_word) {
-            const auto count = values(at, 1);
-            if (!count || parsed.backups) return argument;
-            parsed.backups = backup_count_of((*count)[0]);
-            if (!parsed.backups) return (*count)[0];
-            backups_switch = argument;
+        if (name->word == backups_word || name->word == stop_grace_word) {
+            const bool backups = name->word == backups_word;
+            std::optional<int>& number = backups ? parsed.backups : parsed.stop_grace;
+            const auto value = values(at, 1);
+            if (!value || number) return argument;
+            number = whole_number_of((*value)[0], backups ? most_backups : longest_stop_grace);
+            if (!number) return (*value)[0];
+            (backups ? backups_switch : stop_grace_switch) = argument;
             at += 1;
             continue;
         }
@@ -118,11 +125,13 @@ std::variant<command_line, std::wstring> parse_command_line(std::span<const std:
         any_restart = true;
     }
     if (parsed.backups && !any_restart) return backups_switch;
+    if (parsed.stop_grace && !any_restart) return stop_grace_switch;
     return parsed;
 }
 
 std::string unusable_command_line_message(std::string_view argument) {
     const std::string last_slot = std::to_string(slot_table.size());
     return "命令行参数无效,请检查: " + std::string(argument) + "\n用法: /watch1 进程名 秒数 … /watch" + last_slot +
-           " 进程名 秒数 /restart1 时:分[,时:分…] … /restart" + last_slot + " 时:分 /backups 份数 /log 文件名";
+           " 进程名 秒数 /restart1 时:分[,时:分…] … /restart" + last_slot +
+           " 时:分 /backups 份数 /stopgrace 秒数 /log 文件名";
 }

@@ -8,6 +8,9 @@
 //   /backups COUNT                                  the world backed up at each
 //                                                   planned restart, the COUNT
 //                                                   newest backups kept (1 to 99)
+//   /stopgrace SECONDS                              how long a planned restart
+//                                                   waits for a server to end
+//                                                   (1 to 3600; 600 without it)
 //   /log FILE                                       every log line also to FILE
 //
 // A switch starts with "/" or "-", its letters in any case; any subset, in any
@@ -21,7 +24,7 @@
 #include <variant>
 #include <vector>
 
-#include "watchdog/restart_schedule.h"
+#include "restarts/restart_schedule.h"
 #include "watchdog/slot_table.h"
 
 struct slot_request {
@@ -32,14 +35,15 @@ struct slot_request {
 struct command_line {
     std::array<std::optional<slot_request>, slot_table.size()> slots;  // in the slot table's order
     std::optional<int> backups;
+    std::optional<int> stop_grace;
     std::optional<std::wstring> log_file;
 };
 
 // The switches, or the first argument that cannot be used: an unknown one, a slot
-// number outside the table, a value that is no valid time or count (the value);
-// for a switch that lacks a value or comes a second time, /restartN without
-// /watchN, or /backups without any /restartN, the switch as it was typed. A value
-// is any argument that is no switch.
+// number outside the table, a value that is no valid time or count, or times less
+// than 16 minutes apart (the value); for a switch that lacks a value or comes a
+// second time, /restartN without /watchN, or /backups or /stopgrace without any
+// /restartN, the switch as it was typed. A value is any argument that is no switch.
 std::variant<command_line, std::wstring> parse_command_line(std::span<const std::wstring> arguments);
 
 // The box for a command line that cannot be used: the argument, and the usage.

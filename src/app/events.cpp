@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "app/shell.h"
+#include "app/slot_control.h"
+#include "restarts/planned_restarts.h"
 #include "settings/settings.h"
 #include "watchdog/watchdog.h"
 
@@ -26,7 +28,7 @@ template <std::size_t... row>
 constexpr auto slot_bindings(std::index_sequence<row...>) {
     return std::array{
         event_binding{slot_table[row].button, event::clicked, toggle_monitor_of<row>}...,
-        event_binding{slot_table[row].timer, event::period_elapsed, monitor_tick_of<row>}...,
+        event_binding{slot_table[row].timer, event::period_elapsed, check_slot_of<row>}...,
         event_binding{slot_table[row].schedule_timer, event::period_elapsed, schedule_tick_of<row>}...,
         event_binding{slot_table[row].process_list, event::list_will_drop_down, refresh_process_lists}...,
     };

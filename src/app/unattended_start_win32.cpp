@@ -6,12 +6,13 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/slot_control.h"
 #include "base/controls.h"
 #include "base/log.h"
 #include "base/run_directory.h"
 #include "base/tool_folder.h"
 #include "base/wide_text_win32.h"
-#include "watchdog/watchdog.h"
+#include "restarts/planned_restarts.h"
 
 namespace {
 
@@ -45,15 +46,16 @@ void start_unattended() {
     if (!requested) return;
     std::vector<std::string> refusals;
     if (auto refusal = log_file_refusal(*requested)) refusals.push_back(std::move(*refusal));
+    if (requested->stop_grace) set_stop_grace(*requested->stop_grace);
     for (std::size_t row = 0; row < slot_table.size(); ++row) {
         const auto& request = requested->slots[row];
         if (!request) continue;
+        // The plan is the slot's also when it cannot start now: it is armed when
+        // the slot is started later.
+        plan_restarts(slot_table[row], request->restart_times, requested->backups.value_or(0));
         write_text(slot_table[row].process_list, narrow(request->name));
         write_text(slot_table[row].interval_list, narrow(request->seconds));
-        if (const auto refusal = start_monitor(slot_table[row]))
-            refusals.emplace_back(*refusal);
-        else
-            plan_restarts(slot_table[row], request->restart_times, requested->backups.value_or(0));
+        if (auto refusal = start_slot(slot_table[row])) refusals.push_back(std::move(*refusal));
     }
     std::string box;
     for (const std::string& refusal : refusals) {

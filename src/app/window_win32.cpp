@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "app/events.h"
+#include "app/slot_control.h"
 #include "app/resources/resource_ids.h"
 #include "base/control_classes_win32.h"
 #include "base/controls.h"
@@ -125,6 +126,11 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM w, LPARAM l)
             if (control_of_win32_id(w, timer)) raise_event(timer, event::period_elapsed);
             return 0;
         }
+        case WM_CLOSE:
+            // Asked of a close by the operator (the frame's button, Esc); a system
+            // that shuts down or logs off ends the tool without WM_CLOSE.
+            if (may_close()) DestroyWindow(window);
+            return 0;
         case WM_DESTROY:
             PostQuitMessage(0);
             return 0;

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <atomic>
+#include <exception>
+#include <string>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -14,15 +16,24 @@
 template <class Outcome>
 class background_work {
 public:
-    // Runs work() on a thread of its own; when no thread can be had, the outcome
-    // is `otherwise` at once.
-    template <class Work>
-    static std::shared_ptr<background_work> start(Work work, Outcome otherwise) {
+    // Runs work() on a thread of its own. failed(reason) is the outcome when no
+    // thread can be had, or when the work throws: a worker's fault fails its work,
+    // not the tool.
+    template <class Work, class Failed>
+    static std::shared_ptr<background_work> start(Work work, Failed failed) {
         auto started = std::make_shared<background_work>();
         try {
-            std::thread([started, work = std::move(work)] { started->finish(work()); }).detach();
+            std::thread([started, work = std::move(work), failed] {
+                try {
+                    started->finish(work());
+                } catch (const std::exception& fault) {
+                    started->finish(failed(fault.what()));
+                } catch (...) {
+                    started->finish(failed("未知错误"));
+                }
+            }).detach();
         } catch (const std::system_error&) {
-            started->finish(std::move(otherwise));
+            started->finish(failed("无法启动工作线程"));
         }
         return started;
     }

@@ -11,6 +11,7 @@
 #include "base/time_stamp.h"
 
 date_time current_time();  // local time, to the whole second
+std::int64_t utc_seconds();  // UTC, in seconds: what tells a change of the local time's offset
 std::uint64_t steady_ms();  // milliseconds that no clock change moves, for waits
 
 // The message followed at once by the time stamp of the moment of the call; also
@@ -32,6 +33,9 @@ std::optional<bool> append_to_log_file(std::string_view line);
 
 // The log file as the operator gave it.
 const std::string& log_file_name();
+
+// The same box with 是 and 否: whether 是 was chosen.
+bool ask_yes_no(std::string_view text);
 
 // A task-modal box titled "信息：" with one OK button and no owner. The wait keeps
 // dispatching the thread's timer ticks, so running monitors go on meanwhile.

@@ -49,9 +49,24 @@ date_time current_time() {
 
 std::uint64_t steady_ms() { return GetTickCount64(); }
 
-void show_message(std::string_view text) {
-    static const std::wstring title = widen("信息：");
-    // No owner and task-modal: the box stands alone and disables every window of
-    // this thread, while its own loop still delivers the main window's timers.
-    MessageBoxW(nullptr, widen(text).c_str(), title.c_str(), MB_OK | MB_TASKMODAL);
+std::int64_t utc_seconds() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = (static_cast<std::uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return static_cast<std::int64_t>(ticks / 10'000'000);
 }
+
+namespace {
+
+// No owner and task-modal: the box stands alone and disables every window of this
+// thread, while its own loop still delivers the main window's timers.
+int message_box(std::string_view text, UINT buttons) {
+    static const std::wstring title = widen("信息：");
+    return MessageBoxW(nullptr, widen(text).c_str(), title.c_str(), buttons | MB_TASKMODAL);
+}
+
+}  // namespace
+
+void show_message(std::string_view text) { message_box(text, MB_OK); }
+
+bool ask_yes_no(std::string_view text) { return message_box(text, MB_YESNO) == IDYES; }

@@ -1,8 +1,8 @@
 // The four monitor slots. A slot's state is its controls: the button caption,
 // the two lists' enabled state and the timers' periods; and beside them its
-// record: which server is its own among those of its name, what its last restart
-// started (so that it never starts a second server while that runs under another
-// name), and where its planned restart is. Starting refuses what would run a slot
+// record: which server is its own among those of its name, and what its last
+// restart started (so that it never starts a second server while that runs under
+// another name). Starting refuses what would run a slot
 // that never checks or restarts without end, or that watches another slot's
 // server; stopping always works.
 #include <array>
@@ -34,16 +34,7 @@ void start_afresh(const slot& s) {
 
 slot_record& record_of(const slot& s) { return records[slot_index(s)]; }
 
-// A planned restart under way is not cut off in a step: the slot stops when the
-// step is done.
 void stop_monitor(const slot& s) {
-    planned_restarts& planned = record_of(s).planned;
-    if (planned.step != planned_step::none) {
-        if (!planned.stop_after_step)
-            append_log_line(std::string(s.process_word) + "定时重启进行中,当前步骤完成后停止监控 ");
-        planned.stop_after_step = true;
-        return;
-    }
     start_afresh(s);
     append_log_line(s.stop_line);
     write_caption(s.button, caption_stopped);
@@ -70,16 +61,9 @@ std::optional<std::string> start_monitor(const slot& s) {
     return std::nullopt;
 }
 
-void toggle_monitor(const slot& s) {
-    if (read_caption(s.button) != caption_stopped) return stop_monitor(s);
-    if (const auto refusal = start_monitor(s)) show_message(*refusal);
-}
-
-// A list that cannot be had tells nothing: the next tick asks again. During a
-// planned restart the slot neither logs a crash nor starts anything.
+// A list that cannot be had tells nothing: the next tick asks again.
 void monitor_tick(const slot& s) {
     slot_record& record = record_of(s);
-    if (record.planned.step != planned_step::none) return;
     const std::optional<bool> running = slot_server_running(s);
     if (!running) return;
     const std::optional<bool> last_restart_running = *running ? std::nullopt : recorded_running(record.last_restart);

@@ -108,14 +108,17 @@ std::optional<std::vector<unsigned long>> slot_server_ids(const slot& s) {
     return std::move(found->own);
 }
 
-namespace {
+std::wstring slot_server_folder(const slot& s) {
+    const std::optional<std::wstring>& folder = record_of(s).server.folder;
+    return folder ? *folder : run_directory();
+}
 
-// The -userdir= of the slot's server: as it knows it, or else as its batch file
-// gives it.
 std::string slot_user_dir(const slot& s) {
     const std::optional<std::string>& known = record_of(s).server.user_dir;
     return known ? *known : user_dir_of(read_batch_file(s.batch_file));
 }
+
+namespace {
 
 // A path as the settings form it, in the slot's server's folder: the tool's own
 // relative paths start with a slash; an absolute -userdir= stands as it is.

@@ -31,6 +31,13 @@ std::optional<bool> slot_server_running(const slot& s);
 // cannot be had. A slot that goes by the name takes every process of the name.
 std::optional<std::vector<unsigned long>> slot_server_ids(const slot& s);
 
+// The slot's server's folder, whole: the tool's where it is not known.
+std::wstring slot_server_folder(const slot& s);
+
+// The -userdir= of the slot's server: as the slot knows it, or else as its batch
+// file gives it.
+std::string slot_user_dir(const slot& s);
+
 // A configuration file of the slot's server, in its folder and its -userdir='s Saved
 // folder (beside the tool where the folder is not known); nothing for a Saved file
 // when the -userdir= cannot be known.

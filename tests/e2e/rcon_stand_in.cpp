@@ -2,7 +2,7 @@
 
 #include "rcon_stand_in.h"
 
-#include "watchdog/rcon.h"
+#include "restarts/rcon.h"
 
 namespace e2e {
 
@@ -52,6 +52,11 @@ std::vector<std::string> rcon_stand_in::commands() const {
     return commands_;
 }
 
+int rcon_stand_in::logins() const {
+    const std::lock_guard lock(mutex_);
+    return logins_;
+}
+
 void rcon_stand_in::serve(std::uintptr_t client) {
     std::string received;
     for (;;) {
@@ -67,6 +72,10 @@ void rcon_stand_in::serve(std::uintptr_t client) {
         }
         if (manner_ == rcon_manner::never_answers) continue;
         if (packet.type == rcon_type::auth) {
+            {
+                const std::lock_guard lock(mutex_);
+                ++logins_;
+            }
             send_packet(static_cast<SOCKET>(client), {packet.body == password_ ? packet.id : -1, rcon_type::auth_response, ""});
             if (manner_ == rcon_manner::closes_after_auth) return;
         } else if (packet.type == rcon_type::command) {

@@ -1,6 +1,7 @@
 // A game server's RCON as this game's server speaks it, on 127.0.0.1 at a port of
 // the system's choosing, in a thread of the test: no empty packet before the
-// authentication answer, id -1 for a wrong password. It records every command.
+// authentication answer, id -1 for a wrong password. It records every command and
+// counts the logins.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,7 @@ public:
 
     int port() const { return port_; }
     std::vector<std::string> commands() const;
+    int logins() const;
 
 private:
     void serve(std::uintptr_t client);
@@ -32,6 +34,7 @@ private:
     std::uintptr_t listener_;  // a SOCKET
     mutable std::mutex mutex_;
     std::vector<std::string> commands_;
+    int logins_ = 0;
     std::thread thread_;
 };
 

@@ -14,6 +14,7 @@ struct parse_case {
     std::optional<std::wstring> unusable;  // the argument named, when the line cannot be used
     std::vector<std::pair<std::size_t, std::vector<daily_time>>> restarts = {};  // slot index, times
     std::optional<int> backups = {};
+    std::optional<int> stop_grace = {};
 };
 
 const parse_case parse_cases[] = {
@@ -54,6 +55,19 @@ const parse_case parse_cases[] = {
     {"a backup count of 100", {L"/watch1", L"x", L"1", L"/restart1", L"04:00", L"/backups", L"100"}, {}, {}, L"100"},
     {"a backup count that is no number", {L"/watch1", L"x", L"1", L"/restart1", L"04:00", L"/backups", L"3x"}, {}, {},
      L"3x"},
+    {"restarts 16 minutes apart, across midnight too", {L"/watch1", L"x", L"1", L"/restart1", L"23:52,00:08,04:00"},
+     {{0, {L"x", L"1"}}}, {}, {}, {{0, {8, 240, 1432}}}},
+    {"restarts 15 minutes apart", {L"/watch1", L"x", L"1", L"/restart1", L"04:00,04:15"}, {}, {}, L"04:00,04:15"},
+    {"restarts 10 minutes apart across midnight", {L"/watch1", L"x", L"1", L"/restart1", L"23:55,00:05"}, {}, {},
+     L"23:55,00:05"},
+    {"a stop grace", {L"/watch1", L"x", L"1", L"/restart1", L"04:00", L"-STOPGRACE", L"3600"}, {{0, {L"x", L"1"}}}, {},
+     {}, {{0, {240}}}, {}, 3600},
+    {"a stop grace of 0", {L"/watch1", L"x", L"1", L"/restart1", L"04:00", L"/stopgrace", L"0"}, {}, {}, L"0"},
+    {"a stop grace past an hour", {L"/watch1", L"x", L"1", L"/restart1", L"04:00", L"/stopgrace", L"3601"}, {}, {},
+     L"3601"},
+    {"a stop grace twice", {L"/watch1", L"x", L"1", L"/restart1", L"04:00", L"/stopgrace", L"5", L"/stopgrace", L"6"},
+     {}, {}, L"/stopgrace"},
+    {"a stop grace without a restart", {L"/watch1", L"x", L"1", L"/StopGrace", L"5"}, {}, {}, L"/StopGrace"},
 };
 
 TEST(CommandLine, ParsesTheSwitchesOrNamesTheFirstArgumentThatCannotBeUsed) {
@@ -83,6 +97,7 @@ TEST(CommandLine, ParsesTheSwitchesOrNamesTheFirstArgumentThatCannotBeUsed) {
         }
         EXPECT_EQ(line.log_file, c.log_file);
         EXPECT_EQ(line.backups, c.backups);
+        EXPECT_EQ(line.stop_grace, c.stop_grace);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "watchdog/rcon.h"
+#include "restarts/rcon.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "watchdog/world_backup.h"
+#include "restarts/world_backup.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,17 @@ TEST(WorldBackup, FolderNamesAreThePlannedMinute) {
              {L"2026-01-02_0405", true}, {L"2026-01-02_0405.partial", false}, {L"2026-01-02 0405", false},
              {L"2026-1-02_0405", false}, {L"keep me", false}, {L"", false}})
         EXPECT_EQ(is_backup_folder_name(name), is_backup) << testing::PrintToString(name);
+    for (const auto& [name, is_partial] : std::initializer_list<std::pair<std::wstring, bool>>{
+             {L"2026-01-02_0405.partial", true}, {L"2026-01-02_0405", false}, {L"keep me.partial", false},
+             {L"2026-01-02_0405.partial.partial", false}})
+        EXPECT_EQ(is_partial_backup_name(name), is_partial) << testing::PrintToString(name);
+}
+
+TEST(WorldBackup, EachWorldBacksUpIntoAFolderOfItsOwn) {
+    EXPECT_EQ(world_backups_folder(L""), L"ConanDeployBackups");
+    EXPECT_EQ(world_backups_folder(L"Two"), L"ConanDeployBackups\\Two");
+    EXPECT_EQ(world_backups_folder(L"D:\\Data\\Three\\"), L"ConanDeployBackups\\Three");
+    EXPECT_EQ(world_backups_folder(L"/Four"), L"ConanDeployBackups\\Four");
 }
 
 struct world_case {

@@ -1,19 +1,21 @@
 // The RCON exchange over a non-blocking socket, every wait bounded by one
-// deadline five seconds after the start.
+// deadline five seconds after the start. The worker reads no object that the
+// tool's exit destroys: its texts are literals, its settings its own copies.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
 #include <mutex>
 
 #include "base/log.h"
-#include "watchdog/rcon.h"
-#include "watchdog/rcon_warning.h"
+#include "restarts/rcon.h"
+#include "restarts/rcon_exchange.h"
 
 namespace {
 
 constexpr std::uint64_t answer_within_ms = 5000;
 constexpr std::int32_t auth_id = 1, command_id = 2;
-const std::string no_answer = "5秒内无应答", closed = "连接被服务端关闭";
+constexpr const char* no_answer = "5秒内无应答";
+constexpr const char* closed = "连接被服务端关闭";
 
 struct socket_owner {
     SOCKET handle = INVALID_SOCKET;
@@ -77,14 +79,15 @@ std::optional<rcon_packet> next_packet(SOCKET socket, std::string& received, std
     }
 }
 
-rcon_warning_outcome warn(int port, const std::string& password, int minutes) {
+rcon_outcome exchange(int port, const std::string& password, const std::vector<std::string>& commands,
+                      bool answers_awaited) {
     static std::once_flag started;
     std::call_once(started, [] {
         WSADATA data;
         WSAStartup(MAKEWORD(2, 2), &data);
     });
     const std::uint64_t deadline = steady_ms() + answer_within_ms;
-    const rcon_warning_outcome cannot_connect{false, "无法连接127.0.0.1:" + std::to_string(port)};
+    const rcon_outcome cannot_connect{false, "无法连接127.0.0.1:" + std::to_string(port)};
     socket_owner connection{socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)};
     if (connection.handle == INVALID_SOCKET) return cannot_connect;
     u_long non_blocking = 1;
@@ -105,22 +108,31 @@ rcon_warning_outcome warn(int port, const std::string& password, int minutes) {
         const auto packet = next_packet(connection.handle, received, deadline, failure);
         if (!packet) return {false, failure};
         if (packet->type != rcon_type::auth_response) continue;
-        if (packet->id == -1) return {false, "密码错误"};
+        if (packet->id == -1) return {false, "密码错误", true};
         break;
     }
-    if (!send_all(connection.handle, rcon_bytes({command_id, rcon_type::command, "broadcast " + rcon_warning_text(minutes)}),
-                  deadline))
-        return {false, closed};
-    for (;;) {
-        const auto packet = next_packet(connection.handle, received, deadline, failure);
-        if (!packet) return {false, failure};
-        if (packet->id == command_id) return {true, ""};
+    // The server may reuse the authentication's id in its answers: each command's
+    // answer is the next packet of the response type.
+    for (const std::string& command : commands) {
+        if (!send_all(connection.handle, rcon_bytes({command_id, rcon_type::command, command}), deadline))
+            return {false, closed};
+        if (!answers_awaited) continue;
+        for (;;) {
+            const auto packet = next_packet(connection.handle, received, deadline, failure);
+            if (!packet) return {false, failure};
+            if (packet->type == rcon_type::response) break;
+        }
     }
+    return {true, ""};
 }
 
 }  // namespace
 
-std::shared_ptr<rcon_warning_work> start_rcon_warning(int port, const std::string& password, int minutes) {
-    return rcon_warning_work::start([port, password, minutes] { return warn(port, password, minutes); },
-                                    {false, no_answer});
+std::shared_ptr<rcon_work> start_rcon_commands(int port, const std::string& password,
+                                               std::vector<std::string> commands, bool answers_awaited) {
+    return rcon_work::start(
+        [port, password, commands = std::move(commands), answers_awaited] {
+            return exchange(port, password, commands, answers_awaited);
+        },
+        [](std::string why) { return rcon_outcome{false, std::move(why)}; });
 }

@@ -1,4 +1,4 @@
-#include "watchdog/world_backup.h"
+#include "restarts/world_backup.h"
 
 #include <algorithm>
 #include <cwchar>
@@ -34,6 +34,20 @@ bool is_backup_folder_name(std::wstring_view name) {
     for (std::size_t i = 0; i < form.size(); ++i)
         if (form[i] == L'0' ? (name[i] < L'0' || name[i] > L'9') : name[i] != form[i]) return false;
     return true;
+}
+
+bool is_partial_backup_name(std::wstring_view name) {
+    constexpr std::wstring_view partial = L".partial";
+    return name.ends_with(partial) && is_backup_folder_name(name.substr(0, name.size() - partial.size()));
+}
+
+std::wstring world_backups_folder(std::wstring_view user_dir) {
+    std::wstring folder(backups_folder);
+    while (!user_dir.empty() && (user_dir.back() == L'\\' || user_dir.back() == L'/')) user_dir.remove_suffix(1);
+    const std::size_t last = user_dir.find_last_of(L"\\/:");
+    const std::wstring_view name = last == std::wstring_view::npos ? user_dir : user_dir.substr(last + 1);
+    if (!name.empty()) folder += L"\\" + std::wstring(name);
+    return folder;
 }
 
 std::vector<std::wstring> world_files(const std::vector<std::wstring>& names) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "base/wide_text_win32.h"
-#include "watchdog/world_backup.h"
+#include "restarts/world_backup.h"
 
 namespace {
 
@@ -38,8 +38,28 @@ void remove_backup_folder(const std::wstring& folder) {
 
 std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB"; }
 
-backup_outcome back_up_world(const std::wstring& saved_folder, const date_time& planned, std::size_t keep) {
+// Copies the file and flushes the copy to the disk.
+bool copy_flushed(const std::wstring& from, const std::wstring& to) {
+    if (!CopyFileW(from.c_str(), to.c_str(), FALSE)) return false;
+    const HANDLE copy = CreateFileW(to.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (copy == INVALID_HANDLE_VALUE) return false;
+    const bool flushed = FlushFileBuffers(copy);
+    CloseHandle(copy);
+    return flushed;
+}
+
+// A virus scanner or an indexer may hold the new folder for a moment.
+bool rename_within_10_seconds(const std::wstring& from, const std::wstring& to) {
+    for (int attempt = 0; attempt < 40; ++attempt) {
+        if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH)) return true;
+        Sleep(250);
+    }
+    return false;
+}
+
+backup_outcome back_up_world(const backup_request& request) {
     const auto failed = [](std::string reason) { return backup_outcome{false, std::move(reason)}; };
+    const std::wstring& saved_folder = request.saved_folder;
     const DWORD attributes = GetFileAttributesW(saved_folder.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return failed("找不到存档文件夹 " + narrow(saved_folder));
@@ -51,38 +71,43 @@ backup_outcome back_up_world(const std::wstring& saved_folder, const date_time& 
     std::uint64_t total = 0;
     for (const listed_file& file : files)
         if (std::ranges::find(world, file.name) != world.end()) total += file.size;
+    // The copy, and as much again left for the server to grow its files.
     ULARGE_INTEGER available{};
-    if (GetDiskFreeSpaceExW(saved_folder.c_str(), &available, nullptr, nullptr) && available.QuadPart < total)
-        return failed("磁盘空间不足,需要" + megabytes(total) + ",可用" + megabytes(available.QuadPart));
+    if (GetDiskFreeSpaceExW(saved_folder.c_str(), &available, nullptr, nullptr) && available.QuadPart < 2 * total)
+        return failed("磁盘空间不足,需要" + megabytes(2 * total) + ",可用" + megabytes(available.QuadPart));
 
-    const std::wstring backups = saved_folder + L"\\" + std::wstring(backups_folder);
-    const std::wstring name = backup_folder_name(planned);
-    const std::string shown = narrow(std::wstring(backups_folder) + L"\\" + name);
+    const std::wstring& backups = request.backups_folder;
+    const std::wstring name = backup_folder_name(request.planned);
+    const std::string shown = request.shown_folder + "\\" + narrow(name);
     const std::wstring final_folder = backups + L"\\" + name, partial = final_folder + L".partial";
+    // ConanDeployBackups, then the -userdir= name below it.
+    CreateDirectoryW(backups.substr(0, backups.find_last_of(L'\\')).c_str(), nullptr);
     CreateDirectoryW(backups.c_str(), nullptr);
     if (GetFileAttributesW(final_folder.c_str()) != INVALID_FILE_ATTRIBUTES) return failed("备份文件夹已存在 " + shown);
-    remove_backup_folder(partial);  // left by a copy that the tool's end cut short
+    // Left by a copy that the tool's end cut short.
+    for (const listed_file& folder : listing(backups, true))
+        if (is_partial_backup_name(folder.name)) remove_backup_folder(backups + L"\\" + folder.name);
     if (!CreateDirectoryW(partial.c_str(), nullptr)) return failed("无法创建备份文件夹 " + shown);
     for (const std::wstring& file : world) {
-        if (CopyFileW((saved_folder + L"\\" + file).c_str(), (partial + L"\\" + file).c_str(), FALSE)) continue;
+        if (copy_flushed(saved_folder + L"\\" + file, partial + L"\\" + file)) continue;
         const DWORD error = GetLastError();
         remove_backup_folder(partial);
         return failed("复制" + narrow(file) + "失败(错误" + std::to_string(error) + ")");
     }
-    if (!MoveFileW(partial.c_str(), final_folder.c_str())) {
+    if (!rename_within_10_seconds(partial, final_folder)) {
         remove_backup_folder(partial);
         return failed("无法完成备份文件夹 " + shown);
     }
     std::vector<std::wstring> kept;
     for (const listed_file& folder : listing(backups, true)) kept.push_back(folder.name);
-    for (const std::wstring& old : backups_to_remove(kept, keep)) remove_backup_folder(backups + L"\\" + old);
+    for (const std::wstring& old : backups_to_remove(kept, static_cast<std::size_t>(request.keep)))
+        remove_backup_folder(backups + L"\\" + old);
     return {true, shown};
 }
 
 }  // namespace
 
-std::shared_ptr<backup_work> start_backup(const std::wstring& saved_folder, const date_time& planned, int keep) {
-    return backup_work::start(
-        [saved_folder, planned, keep] { return back_up_world(saved_folder, planned, static_cast<std::size_t>(keep)); },
-        {false, "无法启动备份"});
+std::shared_ptr<backup_work> start_backup(backup_request request) {
+    return backup_work::start([request = std::move(request)] { return back_up_world(request); },
+                              [](std::string why) { return backup_outcome{false, std::move(why)}; });
 }

@@ -1,4 +1,4 @@
-#include "watchdog/restart_schedule.h"
+#include "restarts/restart_schedule.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -78,28 +78,59 @@ date_time local_date_time(std::int64_t seconds) {
     return moment;
 }
 
-std::vector<planned_event> due_events(std::span<const daily_time> times, std::int64_t looked_at, std::int64_t now) {
+schedule_state schedule_from(schedule_clock now) { return {{now.local - 1, now.utc - 1}, {}}; }
+
+std::vector<planned_event> due_events(std::span<const daily_time> times, schedule_state& state, schedule_clock now) {
+    constexpr std::int64_t set_back_afresh = 2 * 3600;
+    if (now.local < state.looked_at.local - set_back_afresh) {
+        state.looked_at = schedule_from(now).looked_at;
+        return {};
+    }
+    const std::int64_t looked_at = state.looked_at.local;
+    // The local clock moved on while hardly any real time passed: its offset changed.
+    const bool offset_jump = now.utc - state.looked_at.utc < due_for && now.local - looked_at >= due_for;
+    state.looked_at = {std::max(looked_at, now.local), now.utc};
+
     struct timed_event {
         std::int64_t moment;
         planned_event event;
     };
     std::vector<timed_event> due;
-    // A due moment lies within the last minute and an event at most 15 minutes
-    // before its restart: the restart falls today or tomorrow.
-    const std::int64_t today = days_of(now) * seconds_per_day;
-    for (const std::int64_t day : {today, today + seconds_per_day})
+    // A due moment lies after the last look (or, at a jump of the offset, within a
+    // day before now) and at most a quarter of an hour before its restart: the
+    // restart falls between the day of the earlier of those and the day after now.
+    const std::int64_t first_day = days_of(std::max(looked_at, now.local - seconds_per_day)) * seconds_per_day;
+    for (std::int64_t day = first_day; day <= days_of(now.local) * seconds_per_day + seconds_per_day;
+         day += seconds_per_day)
         for (const daily_time time : times) {
             const std::int64_t restart = day + time * 60;
             const auto consider = [&](int before) {
                 const std::int64_t moment = restart - before * 60;
-                if (moment > looked_at && moment <= now && now - moment < due_for)
-                    due.push_back({moment, {before, local_date_time(restart)}});
+                if (moment <= looked_at || moment > now.local) return;
+                const bool in_time = now.local - moment < due_for || (before == 0 && offset_jump);
+                if (!in_time) return;
+                if (before == 0) {
+                    if (std::ranges::find(state.restarts_given, restart) != state.restarts_given.end()) return;
+                    state.restarts_given.push_back(restart);
+                }
+                due.push_back({moment, {before, local_date_time(restart)}});
             };
             for (const int before : warning_minutes) consider(before);
             consider(0);
         }
+    // Two days of restarts are all that a clock set back can reach.
+    std::erase_if(state.restarts_given, [&](std::int64_t given) { return given < now.local - 2 * seconds_per_day; });
     std::ranges::stable_sort(due, {}, &timed_event::moment);
     std::vector<planned_event> events;
     for (const timed_event& t : due) events.push_back(t.event);
     return events;
+}
+
+bool far_enough_apart(std::span<const daily_time> times) {
+    constexpr int minutes_per_day = 1440;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        const int next = i + 1 < times.size() ? times[i + 1] : times.front() + minutes_per_day;
+        if (times.size() > 1 && next - times[i] < least_minutes_between_restarts) return false;
+    }
+    return true;
 }

@@ -1,4 +1,4 @@
-#include "watchdog/rcon.h"
+#include "restarts/rcon.h"
 
 #include "base/ascii_case.h"
 #include "base/text_encodings.h"

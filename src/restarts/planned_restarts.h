@@ -1,0 +1,38 @@
+// Planned restarts: at set local times a slot stops its server cleanly, backs up
+// its world while it is down, and starts it again through its batch file, with
+// warnings 15, 5 and 1 minutes before in the log and, where its RCON is enabled,
+// in game. A slot's plan is its own while the tool runs; the restart under way is
+// kept apart from it.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "restarts/restart_schedule.h"
+#include "watchdog/slot_table.h"
+
+// The plan the command line gives a slot (times, and with backups > 0 that many
+// backups kept); kept when the slot stops, armed whenever it starts.
+void plan_restarts(const slot& s, const std::vector<daily_time>& times, int backups);
+
+// How long a stopped server gets to end, for every slot.
+void set_stop_grace(int seconds);
+
+// The slot has just started: a plan logs its times and its clock starts.
+void arm_planned_restarts(const slot& s);
+
+// The slot's clock, once a second: warnings, and the restart's steps.
+void schedule_tick(const slot& s);
+
+bool restart_under_way(const slot& s);
+
+// 停止监控 during the slot's restart: said, and the slot stops once the step under
+// way is done; its server is not started again.
+void stop_after_restart_step(const slot& s);
+
+// The first slot whose restart is under way, for the question at exit.
+const slot* slot_restarting();
+
+template <std::size_t row>
+void schedule_tick_of() { schedule_tick(slot_table[row]); }

@@ -1,0 +1,57 @@
+// The world a planned restart backs up while the server is down: the game's
+// databases directly in the server's Saved folder, copied into the world's own
+// backups folder, ConanDeployBackups in the server's folder (and below it the
+// -userdir= name, where there is one), as YYYY-MM-DD_HHMM. The choices are
+// functions of names; the copying is the Win32 edge's, on a worker thread.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/background_work.h"
+#include "base/time_stamp.h"
+
+inline constexpr std::wstring_view backups_folder = L"ConanDeployBackups";
+
+// "2026-12-12_0400": the planned restart's date and time.
+std::wstring backup_folder_name(const date_time& planned);
+
+// Whether a name has the form backup_folder_name gives, or that name with
+// ".partial" (a copy not yet complete); nothing else in the backups folder is ever
+// touched.
+bool is_backup_folder_name(std::wstring_view name);
+bool is_partial_backup_name(std::wstring_view name);
+
+// The world's backups folder below the server's folder: ConanDeployBackups, and
+// below it the last part of the -userdir= where there is one.
+std::wstring world_backups_folder(std::wstring_view user_dir);
+
+// Of the names of the files in the Saved folder, those of the world: every *.db
+// but the game's own game_backup_*.db copies, each with its -wal, -shm and
+// -journal companions where present; in the listing's order.
+std::vector<std::wstring> world_files(const std::vector<std::wstring>& names);
+
+// Of the backup folders, those beyond the keep newest (by name), to be removed.
+std::vector<std::wstring> backups_to_remove(std::vector<std::wstring> names, std::size_t keep);
+
+struct backup_outcome {
+    bool backed_up = false;
+    std::string text;  // the backup folder as shown, or the reason it failed
+};
+
+using backup_work = background_work<backup_outcome>;
+
+struct backup_request {
+    std::wstring saved_folder;    // the world's, whole
+    std::wstring backups_folder;  // whole
+    std::string shown_folder;     // the backups folder as the log names it
+    date_time planned;
+    int keep;
+};
+
+// Starts the backup on a worker thread, keeping the `keep` newest backups. The
+// copy goes to a temporary folder, each file flushed to the disk, which is renamed
+// once complete: a backup folder is whole or absent, also after a power cut.
+std::shared_ptr<backup_work> start_backup(backup_request request);
