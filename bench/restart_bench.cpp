@@ -130,10 +130,11 @@ int main() {
     const double copy_ms = copy_ended - copy_started;
     std::printf("A planned restart of a slot whose stand-in server ends on Ctrl+C, with /backups 1 and a world of\n"
                 "%llu MB; its RCON never answers, so the stop request's shutdown is given up after five seconds\n"
-                "on a worker thread and Ctrl+C follows. A probe thread sends the window WM_NULL every 10 ms and times the answer. The copy is\n"
-                "timed from the backup's temporary folder appearing to its final name appearing, polled every\n"
-                "10 ms; the baseline is a CopyFileW of the same world, the mean of one before and one after\n"
-                "the restart (%.0f ms and %.0f ms), each flushed to disk afterwards.\n",
+                "on a worker thread and Ctrl+C follows. A probe thread sends the window WM_NULL every 10 ms and\n"
+                "times the answer. The copy, each file flushed to disk, is timed from the backup's temporary\n"
+                "folder appearing to its final name appearing, polled every 10 ms; the baseline is a CopyFileW\n"
+                "of the same world, the mean of one before and one after the restart (%.0f ms and %.0f ms),\n"
+                "each flushed to disk afterwards.\n",
                 static_cast<unsigned long long>(world_bytes >> 20), plain_before_ms, plain_after_ms);
     table_header("baseline");
     table_row("longest unanswered message, warning to an RCON server that never answers",
