@@ -4,7 +4,7 @@
 #include <array>
 #include <utility>
 
-#include "app/shell.h"
+#include "app/startup_win32.h"
 #include "app/slot_control.h"
 #include "restarts/planned_restarts.h"
 #include "settings/settings.h"

@@ -2,28 +2,47 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cwchar>
 #include <optional>
 
 #include "app/window_win32.h"
+#include "base/log.h"
 #include "base/run_directory.h"
 
 namespace {
 
 // What names the folder on its volume, whatever path reached it: a junction, a
-// subst drive, a short 8.3 name or another letter case all give the same.
+// subst drive, a short 8.3 name or another letter case all give the same. The
+// 128-bit id where the system has it (the 64-bit index is not unique on ReFS),
+// the 64-bit index otherwise; an id of 0 or all ones names nothing.
 std::optional<std::wstring> folder_identity(const std::wstring& folder) {
     const HANDLE handle = CreateFileW(current_directory_for(folder).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return std::nullopt;
-    BY_HANDLE_FILE_INFORMATION information;
-    const bool known = GetFileInformationByHandle(handle, &information);
+    std::optional<std::wstring> identity;
+    const auto named = [&](unsigned long long volume, const unsigned char* id, std::size_t size) {
+        const bool all_zero = std::all_of(id, id + size, [](unsigned char b) { return b == 0; });
+        const bool all_ones = std::all_of(id, id + size, [](unsigned char b) { return b == 0xFF; });
+        if (all_zero || all_ones) return;
+        wchar_t text[72];
+        int at = std::swprintf(text, 72, L"%016llx-", volume);
+        for (std::size_t i = size; i-- > 0;) at += std::swprintf(text + at, 72 - at, L"%02x", id[i]);
+        identity = text;
+    };
+    FILE_ID_INFO id_info{};
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandleEx(handle, FileIdInfo, &id_info, sizeof id_info)) {
+        named(id_info.VolumeSerialNumber, id_info.FileId.Identifier, sizeof id_info.FileId.Identifier);
+    } else if (GetFileInformationByHandle(handle, &information)) {
+        const unsigned long long index =
+            (static_cast<unsigned long long>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
+        unsigned char bytes[8];
+        for (std::size_t i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(index >> (8 * i));
+        named(information.dwVolumeSerialNumber, bytes, sizeof bytes);
+    }
     CloseHandle(handle);
-    if (!known) return std::nullopt;
-    wchar_t identity[40];
-    std::swprintf(identity, 40, L"%08lx-%08lx%08lx", information.dwVolumeSerialNumber, information.nFileIndexHigh,
-                  information.nFileIndexLow);
     return identity;
 }
 
@@ -74,13 +93,21 @@ BOOL CALLBACK find_window_of_folder(HWND window, LPARAM context) {
     return FALSE;
 }
 
-// The other copy's window, once it shows; it may still be at its start-up box.
-void bring_to_front(const std::wstring& key) {
+// The other copy's window, restored and in front; it may still be at its start-up
+// box, hidden. Looked for during two seconds: the other copy may be starting too.
+// False when there is none to be found, as where it runs in another user's
+// session or as a task in session 0.
+bool bring_to_front(const std::wstring& key) {
     window_search search{key, nullptr};
-    EnumWindows(find_window_of_folder, reinterpret_cast<LPARAM>(&search));
-    if (!search.found || !IsWindowVisible(search.found)) return;
+    for (int look = 0; look < 20 && !search.found; ++look) {
+        if (look > 0) Sleep(100);
+        EnumWindows(find_window_of_folder, reinterpret_cast<LPARAM>(&search));
+    }
+    if (!search.found) return false;
+    if (!IsWindowVisible(search.found)) return true;
     if (IsIconic(search.found)) ShowWindow(search.found, SW_RESTORE);
     SetForegroundWindow(search.found);
+    return true;
 }
 
 }  // namespace
@@ -94,6 +121,7 @@ bool claim_server_folder(const std::wstring& run_directory) {
     if (claim && error != ERROR_ALREADY_EXISTS) return true;
     if (!claim && error != ERROR_ACCESS_DENIED) return true;  // no claim to be had: run as before
     if (claim) CloseHandle(claim);
-    bring_to_front(key);
+    if (!bring_to_front(key))
+        show_message("ConanDeploy已在此文件夹运行,但无法切换到它的窗口(可能在另一个用户的会话中)");
     return false;
 }

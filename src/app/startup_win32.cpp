@@ -6,7 +6,7 @@
 
 #include "app/events.h"
 #include "app/one_copy_win32.h"
-#include "app/shell.h"
+#include "app/startup_win32.h"
 #include "app/unattended_start.h"
 #include "app/window_win32.h"
 #include "base/controls_win32.h"
@@ -54,7 +54,9 @@ int program_start() {
     UpdateWindow(window);
     SetFocus(handle_of(control::服务器名称输入框));
     start_unattended();
-    return run_message_loop(window);
+    const int exit_code = run_message_loop(window);
+    finish_log_file(2000);  // the lines still on their way, but no longer than that
+    return exit_code;
 }
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return program_start(); }

@@ -15,6 +15,7 @@ void take_command_line(const std::vector<std::wstring>& arguments);
 
 // Opens the log file and starts every slot the command line names, in slot order,
 // each as its button would, with the restarts planned for it; whatever cannot be, the log file or a slot, is left
-// out and the others go on. Only then is each refusal logged, and one box lists
-// them all, one a line.
+// out and the others go on. Only then is each refusal logged, a slot's after its
+// word ("进程三: ..."), and one box lists them all, one a line in that form; a
+// single refusal keeps the words its button would show.
 void start_unattended();

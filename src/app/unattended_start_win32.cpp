@@ -18,11 +18,9 @@ namespace {
 
 std::optional<command_line> requested;
 
-std::optional<std::string> log_file_refusal(const command_line& line) {
-    if (!line.log_file || start_log_file(path_from(run_directory(), *line.log_file), narrow(*line.log_file)))
-        return std::nullopt;
-    return "日志文件无法打开,请检查: " + narrow(*line.log_file);
-}
+// The writer opens the file while the slots start; its answer is waited for at
+// most this long, so that an open that hangs on a share holds no start.
+constexpr std::uint64_t log_file_answer_ms = 2000;
 
 }  // namespace
 
@@ -44,8 +42,15 @@ void take_command_line(const std::vector<std::wstring>& arguments) {
 
 void start_unattended() {
     if (!requested) return;
-    std::vector<std::string> refusals;
-    if (auto refusal = log_file_refusal(*requested)) refusals.push_back(std::move(*refusal));
+    // Each with the slot it belongs to: whoever reads the log file from afar must
+    // see which slots are down.
+    struct refusal {
+        std::string_view slot_word;  // empty for the log file's
+        std::string text;
+        std::string named() const { return slot_word.empty() ? text : std::string(slot_word) + ": " + text; }
+    };
+    std::vector<refusal> refusals;
+    if (requested->log_file) start_log_file(path_from(run_directory(), *requested->log_file), narrow(*requested->log_file));
     if (requested->stop_grace) set_stop_grace(*requested->stop_grace);
     for (std::size_t row = 0; row < slot_table.size(); ++row) {
         const auto& request = requested->slots[row];
@@ -55,12 +60,16 @@ void start_unattended() {
         plan_restarts(slot_table[row], request->restart_times, requested->backups.value_or(0));
         write_text(slot_table[row].process_list, narrow(request->name));
         write_text(slot_table[row].interval_list, narrow(request->seconds));
-        if (auto refusal = start_slot(slot_table[row])) refusals.push_back(std::move(*refusal));
+        if (auto text = start_slot(slot_table[row])) refusals.push_back({slot_table[row].process_word, std::move(*text)});
     }
+    if (log_file_opened(log_file_answer_ms) == false)
+        refusals.insert(refusals.begin(), {{}, "日志文件无法打开,请检查: " + log_file_name()});
     std::string box;
-    for (const std::string& refusal : refusals) {
-        append_log_line(refusal + " ");
-        box += (box.empty() ? "" : "\n") + refusal;
+    for (const refusal& each : refusals) {
+        append_log_line(each.named() + " ");
+        box += (box.empty() ? "" : "\n") + each.named();
     }
+    // One refusal keeps its own words, as the button would show them.
+    if (refusals.size() == 1) box = refusals.front().text;
     if (!box.empty()) show_message(box);
 }

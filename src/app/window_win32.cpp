@@ -12,6 +12,7 @@
 #include "base/control_classes_win32.h"
 #include "base/controls.h"
 #include "base/controls_win32.h"
+#include "base/log.h"
 #include "base/wide_text_win32.h"
 
 namespace {
@@ -135,6 +136,10 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM w, LPARAM l)
             PostQuitMessage(0);
             return 0;
         default:
+            if (message == log_file_news_message) {
+                take_log_file_news(static_cast<int>(w));
+                return 0;
+            }
             if (message == close_request_message) {
                 if (close_pending) {
                     close_pending = false;

@@ -1,5 +1,7 @@
 // The operations through which handlers read and change the window's controls.
 // Texts are code page 936; the Win32 edge converts them at the call.
+// Defined only in the tool itself (the exe's own edge files): a benchmark that
+// links the libraries without them brings its own definitions.
 #pragma once
 
 #include <cstdint>

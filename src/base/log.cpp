@@ -3,22 +3,18 @@
 #include <string>
 
 #include "base/controls.h"
-
-namespace {
-
-bool log_file_failing = false;  // the last line could not be written to the file
-
-}  // namespace
+#include "base/log_queue.h"
 
 void append_log_line(std::string_view message) {
-    const std::string stamp = time_stamp_text(current_time());
-    const std::string line = std::string(message) + stamp;
+    const std::string line = std::string(message) + time_stamp_text(current_time());
     add_line(control::日志框, line);
-    const std::optional<bool> written = append_to_log_file(line);
-    if (!written || *written != log_file_failing) return;  // no file, or no change
-    log_file_failing = !*written;
-    if (log_file_failing)
-        add_line(control::日志框, "日志文件写入失败: " + log_file_name() + " " + stamp);
-    else
+    add_to_log_file(line);
+}
+
+// The failure is the window's alone; the recovery follows the kept lines into the file.
+void take_log_file_news(int news) {
+    if (news == static_cast<int>(log_queue::news::failing))
+        add_line(control::日志框, "日志文件写入失败: " + log_file_name() + " " + time_stamp_text(current_time()));
+    else if (news == static_cast<int>(log_queue::news::recovered))
         append_log_line("日志文件恢复写入: " + log_file_name() + " ");
 }

@@ -1,5 +1,7 @@
 // The tool's own folder, which start-up also makes the current directory: the
 // server's files and the batch files are looked up beside the tool.
+// Defined only in the tool itself (the exe's own edge files): a benchmark that
+// links the libraries without them brings its own definitions.
 #pragma once
 
 #include <string>

@@ -7,7 +7,8 @@
 // box, and the other files are still written. Then the window shows what the
 // files hold, but for a change that could not be written, which stays to be
 // deployed again. When every file was written but a switch in the server's batch
-// file overrides a setting, a box says so instead of the success line.
+// file overrides a setting, or a changed mode is neither word, a box says so
+// instead of the success line.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -30,8 +31,14 @@ bool has_place_in(const setting& row, const std::vector<std::string>& paths, std
     });
 }
 
+// A text the operator changed that no file can take (a mode that is neither
+// word); a text left as it was is not judged.
+bool unwritable_change(const setting& row, const std::string& text, const std::string& shown) {
+    return text != shown && !file_form(row, text, false);
+}
+
 // The window after a deploy: each setting as the files now hold it, but for one
-// the operator changed whose files could not all be written.
+// the operator changed that could not be written, which stays to be deployed again.
 void show_deployed(std::span<const layer_file> files, std::span<const std::string> texts,
                    const std::vector<std::string>& failed, std::string_view saved_folder) {
     const file_lookup bytes_of = [&](const std::string& path) -> const std::optional<std::string>& {
@@ -39,6 +46,7 @@ void show_deployed(std::span<const layer_file> files, std::span<const std::strin
     };
     for (std::size_t row = 0; row < settings_map.size(); ++row) {
         const setting& s = settings_map[row];
+        if (unwritable_change(s, texts[row], loaded_texts()[row])) continue;
         if (texts[row] != loaded_texts()[row] && has_place_in(s, failed, saved_folder)) continue;
         loaded_texts()[row] = loaded_text(s, bytes_of, saved_folder);
         write_text(s.source, loaded_texts()[row]);
@@ -54,7 +62,11 @@ void deploy_settings() {
     const std::vector<layer_file> as_read = read_layer_files(saved_folder);
 
     std::vector<std::string> texts;
-    for (const setting& row : settings_map) texts.push_back(read_text(row.source));
+    std::optional<std::string> unwritable;
+    for (const setting& row : settings_map) {
+        texts.push_back(read_text(row.source));
+        if (unwritable_change(row, texts.back(), loaded_texts()[texts.size() - 1])) unwritable = texts.back();
+    }
     std::vector<layer_file> files = as_read;
     const std::vector<bool> cannot = deploy_to_files(files, texts, loaded_texts(), saved_folder);
 
@@ -75,5 +87,6 @@ void deploy_settings() {
     if (const std::string overriding = overriding_switches(batch_file, texts); !overriding.empty())
         return show_message("配置文件已写入,但StartServer.bat中的启动参数会覆盖以下设置,请修改StartServer.bat:" +
                             overriding);
+    if (unwritable) return show_message("服务器模式只能是PVP或PVE,未部署: " + *unwritable);
     append_log_line("服务器部署完毕! ");
 }

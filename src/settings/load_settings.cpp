@@ -13,11 +13,6 @@
 #include "settings/profile_file.h"
 #include "settings/settings_layers.h"
 
-std::array<std::string, settings_map.size()>& loaded_texts() {
-    static std::array<std::string, settings_map.size()> texts;
-    return texts;
-}
-
 void load_settings() {
     const std::string saved_folder = saved_folder_path(user_dir_of(read_batch_file(server_batch_file)));
     // Each file read once, and only when a lookup reaches it.

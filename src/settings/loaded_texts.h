@@ -7,4 +7,7 @@
 
 #include "settings/settings_map.h"
 
-std::array<std::string, settings_map.size()>& loaded_texts();
+inline std::array<std::string, settings_map.size()>& loaded_texts() {
+    static std::array<std::string, settings_map.size()> texts;
+    return texts;
+}

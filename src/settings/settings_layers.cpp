@@ -93,7 +93,9 @@ std::vector<bool> deploy_to_files(std::vector<layer_file>& files, std::span<cons
         const setting& row = settings_map[r];
         const std::string& text = texts[r];
         const std::optional<held_value> held = highest_held(row, bytes_of, saved_folder);
-        if (held && text == shown[r]) continue;  // not touched: a change made meanwhile stands
+        // Not touched: a change made meanwhile stands, and an empty box that no
+        // place fills writes no empty key.
+        if (text == shown[r] && (held || text.empty())) continue;
         if (!file_form(row, text, false)) continue;  // a mode that is neither word keeps the files' values
         for (const place& at : row.places) {
             if (!reachable(at, saved_folder)) continue;

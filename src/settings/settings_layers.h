@@ -54,9 +54,9 @@ std::string loaded_text(const setting& row, const file_lookup& bytes_of, std::st
 
 // Writes the controls' texts, one for each row of the map in its order, into the
 // files' bytes. A setting whose text differs from the one the window last loaded
-// or deployed for it (shown, in the same order), or that no place holds, goes to
-// its home and to every higher place that holds the key; nothing is created above
-// the home. A setting the operator did not touch is not written, whatever the
+// or deployed for it (shown, in the same order), or that no place holds while its
+// box is not empty, goes to its home and to every higher place that holds the key;
+// nothing is created above the home. A setting the operator did not touch is not written, whatever the
 // files hold now: an admin's change made in game meanwhile stands. Returns for each file
 // whether it cannot take its changes: it could not be read while the deploy
 // needs it (a home always), or a value for it holds a line break.

@@ -1,5 +1,8 @@
 #include "settings/settings_map.h"
 
+#include <algorithm>
+
+#include "base/ascii_case.h"
 #include "base/text_encodings.h"
 #include "settings/server_name.h"
 
@@ -24,8 +27,14 @@ std::string window_form(const setting& row, std::string_view file_value, bool ut
 
 std::optional<std::string> file_form(const setting& row, std::string_view window_text, bool utf8_file) {
     if (row.carried == carried_as::mode) {
+        // Typed, the word may come in any letter case and with blanks around it.
+        const std::size_t first = window_text.find_first_not_of(" \t"), last = window_text.find_last_not_of(" \t");
+        const std::string_view word_typed =
+            first == std::string_view::npos ? std::string_view() : window_text.substr(first, last - first + 1);
         for (const mode_word& word : mode_words)
-            if (window_text == word.in_window) return std::string(word.in_file);
+            if (std::ranges::equal(word_typed, word.in_window,
+                                   [](char a, char b) { return ascii_lower(a) == ascii_lower(b); }))
+                return std::string(word.in_file);
         return std::nullopt;
     }
     if (row.carried == carried_as::utf8) return encode_server_name(window_text);

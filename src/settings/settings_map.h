@@ -104,5 +104,6 @@ inline constexpr std::array settings_map{
 std::string window_form(const setting& row, std::string_view file_value, bool utf8_file);
 
 // What the deploy writes into a file for a control's text, or nothing when it
-// writes no value: the mode box holds neither "PVP" nor "PVE".
+// writes no value: the mode box holds neither "PVP" nor "PVE" (in any letter case,
+// blanks around it).
 std::optional<std::string> file_form(const setting& row, std::string_view window_text, bool utf8_file);

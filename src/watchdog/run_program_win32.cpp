@@ -1,24 +1,36 @@
 // Starting a batch file beside the tool, and recording what a slot's restart starts.
 #include <windows.h>
 
+#include "base/log.h"
 #include "base/run_directory.h"
 #include "base/tool_folder.h"
 #include "base/wide_text_win32.h"
+#include "watchdog/process_creation.h"
 #include "watchdog/restart_job.h"
 #include "watchdog/watchdog.h"
 
 namespace {
 
+static_assert(creation_flag::suspended == CREATE_SUSPENDED && creation_flag::normal_priority == NORMAL_PRIORITY_CLASS &&
+              creation_flag::breakaway_from_job == CREATE_BREAKAWAY_FROM_JOB);
+
 // A scheduled task runs the tool in a job of its own, and ending the task ends
 // every process in that job: what the tool starts leaves it, so that servers
 // outlive the tool however it ends. A job that allows no breakaway refuses the
-// flag with access denied; then the process is created within it, as before.
-bool create_outside_tool_job(const std::wstring& program, std::wstring& command_line, DWORD flags,
+// flag with access denied; then the process is created within it, and the log
+// says once that ending the task ends the servers too.
+bool create_outside_tool_job(const std::wstring& program, std::wstring& command_line, bool suspended,
                              const std::wstring& folder, STARTUPINFOW& startup, PROCESS_INFORMATION& process) {
-    for (const DWORD breakaway : {DWORD{CREATE_BREAKAWAY_FROM_JOB}, DWORD{0}}) {
-        if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, flags | breakaway, nullptr,
-                           folder.c_str(), &startup, &process))
+    static bool no_breakaway_said = false;
+    for (const bool breakaway : {true, false}) {
+        if (CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                           creation_flags(suspended, breakaway), nullptr, folder.c_str(), &startup, &process)) {
+            if (!breakaway && !no_breakaway_said) {
+                no_breakaway_said = true;
+                append_log_line("计划任务的作业不允许子进程脱离,结束该任务时服务端也会被结束 ");
+            }
             return true;
+        }
         if (GetLastError() != ERROR_ACCESS_DENIED) return false;
     }
     return false;
@@ -44,8 +56,8 @@ bool start_batch_file(std::string_view batch_file, HANDLE job) {
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
     PROCESS_INFORMATION process{};
-    if (!create_outside_tool_job(cmd, command_line, job ? CREATE_SUSPENDED : 0, current_directory_for(run_directory()),
-                                 startup, process))
+    if (!create_outside_tool_job(cmd, command_line, job != nullptr, current_directory_for(run_directory()), startup,
+                                 process))
         return false;
     if (job) {
         AssignProcessToJobObject(job, process.hProcess);

@@ -127,7 +127,7 @@ TEST(Settings, DeployWritesOnlyWhatWasEdited) {
     EXPECT_EQ(server_files(folder.root()), files_before) << "a deploy without edits changed a file";
 
     set_text(find_control(window, control::服务器名称输入框), L"新服务器 2");
-    set_text(find_control(window, control::服务器模式下拉框), L"PVE");
+    set_text(find_control(window, control::服务器模式下拉框), L" pve ");  // typed: any letter case, blanks around
     set_text(find_control(window, control::人数上限下拉框), L"40");
     set_text(find_control(window, control::服务器端口), L"7779");
     click(find_control(window, control::按钮1));
@@ -142,6 +142,21 @@ TEST(Settings, DeployWritesOnlyWhatWasEdited) {
     files_after[folder.root() / game_ini] = replaced(game_file, "MaxPlayers=70", "MaxPlayers=40");
     files_after[folder.root() / base_engine_ini] = replaced(base_engine_file, "Port=\r\n", "Port=7779\r\n");
     EXPECT_EQ(server_files(folder.root()), files_after);
+    EXPECT_EQ(window_text(find_control(window, control::服务器模式下拉框)), L"PVE");
+
+    // A mode that is neither word is named instead of the success line; the other
+    // settings are written as ever, and the box keeps what was typed.
+    set_text(find_control(window, control::服务器模式下拉框), L"PvX");
+    set_text(find_control(window, control::人数上限下拉框), L"50");
+    click(find_control(window, control::按钮1));
+    const auto box = tool.wait_for_message_box();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text, L"服务器模式只能是PVP或PVE,未部署: PvX");
+    EXPECT_TRUE(press_ok(*box));
+    files_after[folder.root() / game_ini] = replaced(game_file, "MaxPlayers=70", "MaxPlayers=50");
+    EXPECT_EQ(server_files(folder.root()), files_after);
+    EXPECT_EQ(window_text(find_control(window, control::服务器模式下拉框)), L"PvX");
+    EXPECT_EQ(list_lines(log).size(), 4u) << "no success line";
 }
 
 struct failure_case {
@@ -157,11 +172,10 @@ struct failure_case {
 const std::wstring failure_first_line = L"部署失败,以下配置文件无法写入,请检查:";
 
 const failure_case failure_cases[] = {
-    {"the folder conanSandbox/config is missing",
+    {"the folder conanSandbox/config is missing (the empty settings nobody typed are not written)",
      {{base_engine_ini, base_engine_file}},
-     {{control::服务器端口, L"7779"}},
-     L"\n/conanSandbox/config/DefaultEngine.ini\n/conanSandbox/config/DefaultGame.ini"
-     L"\n/conanSandbox/config/DefaultServerSettings.ini",
+     {{control::人数上限下拉框, L"40"}, {control::服务器端口, L"7779"}},
+     L"\n/conanSandbox/config/DefaultGame.ini",
      {}, false, false},
     {"a read-only file",
      {{engine_ini, engine_file}, {server_settings_ini, server_settings_file}, {game_ini, game_file},

@@ -505,7 +505,7 @@ TEST(WatchdogSwitches, ASlotThatCannotStartGetsItsBoxAfterTheOthersStart) {
     t.log = find_control(t.window, control::日志框);
     ASSERT_TRUE(wait_for_lines(t.log, 4));
     EXPECT_TRUE(starts_with(list_lines(t.log)[2], L"进程一启动监控成功! ")) << "started before the box";
-    EXPECT_TRUE(starts_with(list_lines(t.log)[3], box->text + L" ")) << "the refusal, logged";
+    EXPECT_TRUE(starts_with(list_lines(t.log)[3], L"进程二: " + box->text + L" ")) << "the refusal, logged with its slot";
 
     end_process(stand_in.first_run.id());  // while the box waits for the operator
     ASSERT_TRUE(wait_for_lines(t.log, 5));
@@ -525,7 +525,8 @@ TEST(WatchdogSwitches, OneBoxListsEveryRefusalInSlotOrder) {
                    L"/watch3 other.exe 10 /log w.log /watch2 " + stand_in.name + L" 1 /watch1 absent.exe 0");
     const auto box = t.tool->wait_for_message_box();
     ASSERT_TRUE(box.has_value());
-    const std::wstring refusals[] = {bad_interval, L"未找到StartServer3.bat启动文件，无法启动进程监控,请检查!"};
+    const std::wstring refusals[] = {L"进程一: " + std::wstring(bad_interval),
+                                     L"进程三: 未找到StartServer3.bat启动文件，无法启动进程监控,请检查!"};
     EXPECT_EQ(box->text, refusals[0] + L"\n" + refusals[1]);
     t.window = t.tool->main_window();
     t.log = find_control(t.window, control::日志框);
@@ -533,7 +534,7 @@ TEST(WatchdogSwitches, OneBoxListsEveryRefusalInSlotOrder) {
     const auto lines = list_lines(t.log);
     EXPECT_TRUE(starts_with(lines[2], L"进程二启动监控成功! "));
     for (std::size_t i = 0; i < std::size(refusals); ++i)
-        EXPECT_TRUE(starts_with(lines[3 + i], refusals[i] + L" ")) << "each refusal logged, with its time stamp";
+        EXPECT_TRUE(starts_with(lines[3 + i], refusals[i] + L" ")) << "each refusal logged with its slot, and its time stamp";
     EXPECT_EQ(read_file(t.folder.root() / L"w.log"), log_file_of({lines[2], lines[3], lines[4]}));
     EXPECT_EQ(window_text(t[control::启动监控2]), L"停止监控");
     for (control button : {control::启动监控1, control::启动监控3}) EXPECT_EQ(window_text(t[button]), L"启动监控");
@@ -544,8 +545,7 @@ TEST(WatchdogSwitches, OneBoxListsEveryRefusalInSlotOrder) {
     EXPECT_TRUE(press_ok(*box));
 }
 
-// A log file that cannot be opened turns off no watching; one that stops taking
-// lines later is said once in the window, and again when it takes them again.
+// A log file that cannot be opened turns off no watching, and it is tried again.
 TEST(WatchdogSwitches, ALogFileThatCannotBeWrittenStopsNothing) {
     running_tool t;
     // Never run (the slot's first check comes in a minute); it names its server.
@@ -561,27 +561,28 @@ TEST(WatchdogSwitches, ALogFileThatCannotBeWrittenStopsNothing) {
     EXPECT_TRUE(starts_with(list_lines(t.log)[3], box->text + L" "));
     EXPECT_FALSE(std::filesystem::exists(t.folder.root() / L"no such folder"));
 
+    // A folder that comes some seconds after the start, as a drive that reconnects
+    // after logon: the writer tries again, and the lines logged meanwhile reach the
+    // file in order, then the recovery line, then every later line.
     running_tool u;
     write_batch(u.folder.root() / L"StartServer1.bat", {names_its_server});
-    ASSERT_TRUE(u.start_with(L"/watch1 absent.exe 60 /log w.log"));
-    ASSERT_TRUE(wait_for_lines(u.log, 3));
-    const path log_file = u.folder.root() / L"w.log";
-    const HANDLE held = CreateFileW(log_file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    click(u[control::启动监控1]);  // stop
+    ASSERT_TRUE(u.start_with(L"/watch1 absent.exe 60 /log later\\w.log"));
+    const auto later_box = u.tool->wait_for_message_box();
+    ASSERT_TRUE(later_box.has_value());
+    EXPECT_EQ(later_box->text, L"日志文件无法打开,请检查: later\\w.log");
+    EXPECT_TRUE(press_ok(*later_box));
+    click(u[control::启动监控1]);  // stop, while the file cannot be written
     ASSERT_TRUE(wait_for_lines(u.log, 5));
+    Sleep(3000);
+    std::filesystem::create_directory(u.folder.root() / L"later");
+    ASSERT_TRUE(wait_until([&] { return list_lines(u.log).size() == 6; }, 15000)) << "tried again within 10 s";
+    EXPECT_TRUE(starts_with(last_line(u.log), L"日志文件恢复写入: later\\w.log "));
     click(u[control::启动监控1]);  // start
-    ASSERT_TRUE(wait_for_lines(u.log, 6));
-    CloseHandle(held);
-    click(u[control::启动监控1]);  // stop
-    ASSERT_TRUE(wait_for_lines(u.log, 8));
+    ASSERT_TRUE(wait_for_lines(u.log, 7));
     const auto lines = list_lines(u.log);
-    EXPECT_TRUE(starts_with(lines[3], L"进程一停止监控成功! "));
-    EXPECT_TRUE(starts_with(lines[4], L"日志文件写入失败: w.log ")) << "said once";
-    EXPECT_TRUE(starts_with(lines[5], L"进程一启动监控成功! "));
-    EXPECT_TRUE(starts_with(lines[6], L"进程一停止监控成功! "));
-    EXPECT_TRUE(starts_with(lines[7], L"日志文件恢复写入: w.log "));
-    EXPECT_EQ(read_file(log_file), log_file_of({lines[2], lines[6], lines[7]}));
+    const path log_file = u.folder.root() / L"later/w.log";
+    EXPECT_TRUE(wait_until([&] { return read_file(log_file) == log_file_of({lines[2], lines[3], lines[4], lines[5], lines[6]}); }))
+        << read_file(log_file);
 }
 
 // A scheduled task runs the tool in a job that ends every process in it when the
@@ -609,6 +610,13 @@ TEST(Watchdog, ServersOutliveTheJobThatTheToolRunsIn) {
         click(t[control::按钮2]);
         EXPECT_TRUE(wait_until([&] { return processes_named(started).size() == 1; })) << "the start button's";
         EXPECT_TRUE(wait_until([&] { return processes_named(restarted).size() == 1; })) << "the slot's";
+        const auto said = [&] {
+            const auto lines = list_lines(find_control(t.window, control::日志框));
+            return std::ranges::count_if(lines, [](const std::wstring& line) {
+                return starts_with(line, L"计划任务的作业不允许子进程脱离,结束该任务时服务端也会被结束 ");
+            });
+        };
+        EXPECT_EQ(said(), breakaway_allowed ? 0 : 1) << "said once, at the first start";
 
         CloseHandle(task);  // the task ends
         EXPECT_TRUE(t.tool->wait_for_exit().has_value()) << "the tool ended with its task";

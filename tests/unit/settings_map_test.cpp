@@ -49,7 +49,10 @@ struct file_form_case {
 const file_form_case file_form_cases[] = {
     {mode_row, "PVP", false, "True"},
     {mode_row, "PVE", true, "False"},
-    {mode_row, "pvp", false, std::nullopt},  // neither word: no value to write
+    {mode_row, "pvp", false, "True"},  // letter case and blanks around it do not matter
+    {mode_row, " Pve\t", false, "False"},
+    {mode_row, "PvX", false, std::nullopt},  // neither word: no value to write
+    {mode_row, "P VP", false, std::nullopt},
     {mode_row, "", false, std::nullopt},
     {port_row, "7778", false, "7778"},
     {port_row, "", false, ""},
