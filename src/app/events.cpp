@@ -18,7 +18,7 @@ static_assert(std::ranges::all_of(slot_table, [](const slot& s) { return layout_
 
 constexpr std::array fixed_bindings{
     event_binding{control::窗口, event::created, main_window_created},
-    event_binding{control::按钮1, event::clicked, deploy_settings},
+    event_binding{control::按钮1, event::clicked, deploy_and_confirm},
     event_binding{control::按钮2, event::clicked, start_server},
 };
 

@@ -16,6 +16,7 @@
 #include "base/controls.h"
 #include "base/tool_folder.h"
 #include "base/log.h"
+#include "settings/deploy_undone.h"
 #include "settings/launch_switches.h"
 #include "settings/loaded_texts.h"
 #include "settings/profile_file.h"
@@ -53,7 +54,69 @@ void show_deployed(std::span<const layer_file> files, std::span<const std::strin
     }
 }
 
+std::vector<deployed_change> last_changes;   // of the last deploy
+std::vector<deployed_change> to_confirm;     // before the server next starts
+std::string to_confirm_user_dir;
+
+// A file's changes written whole, or the file named.
+std::vector<std::string> replace_changed(std::vector<layer_file>& files, const std::vector<layer_file>& as_read,
+                                         const std::vector<bool>& cannot) {
+    std::vector<std::string> failed;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const bool changed = files[i].bytes != as_read[i].bytes;
+        if (cannot[i] || (changed && !replace_file_bytes(settings_file_path(files[i].path), *files[i].bytes))) {
+            failed.push_back(files[i].path);
+            files[i] = as_read[i];  // left as it was
+        }
+    }
+    return failed;
+}
+
 }  // namespace
+
+bool last_deploy_changed_anything() { return !last_changes.empty(); }
+
+void confirm_last_deploy_later() {
+    add_deployed(to_confirm, last_changes);
+    to_confirm_user_dir = user_dir_of(read_batch_file(server_batch_file));
+}
+
+std::optional<std::string> user_dir_to_confirm() {
+    if (to_confirm.empty()) return std::nullopt;
+    return to_confirm_user_dir;
+}
+
+void rewrite_undone_deploy() {
+    if (to_confirm.empty()) return;
+    const std::string saved_folder = saved_folder_path(to_confirm_user_dir);
+    const std::vector<layer_file> as_read = read_layer_files(saved_folder);
+    const file_lookup bytes_of = [&](const std::string& path) -> const std::optional<std::string>& {
+        return std::ranges::find(as_read, path, &layer_file::path)->bytes;
+    };
+    std::vector<std::string> now;
+    for (const setting& row : settings_map) now.push_back(loaded_text(row, bytes_of, saved_folder));
+    const std::vector<deployed_change> undone = undone_changes(to_confirm, now);
+    std::vector<std::string> texts = now;
+    for (const deployed_change& change : undone) texts[change.row] = change.deployed;
+    std::vector<layer_file> files = as_read;
+    const std::vector<std::string> failed = replace_changed(files, as_read, deploy_to_files(files, texts, now, saved_folder));
+    std::vector<deployed_change> still_waiting;
+    std::string written;
+    for (const deployed_change& change : undone) {
+        if (has_place_in(settings_map[change.row], failed, saved_folder)) {
+            still_waiting.push_back(change);
+            continue;
+        }
+        written += (written.empty() ? "" : "、") + std::string(setting_name(settings_map[change.row]));
+    }
+    to_confirm = std::move(still_waiting);
+    if (!written.empty()) append_log_line("已重新写入服务端关闭时改回的设置: " + written + " ");
+    // A line, not a box: a box would hold the server's start until someone answers it.
+    std::string unwritten;
+    for (const std::string& path : failed) unwritten += (unwritten.empty() ? "" : "、") + path;
+    if (!unwritten.empty())
+        append_log_line("重新写入设置失败,以下配置文件无法写入,下次启动服务端前再试: " + unwritten + " ");
+}
 
 void deploy_settings() {
     // Read at every press, so that an edit of the batch file counts at once.
@@ -61,6 +124,7 @@ void deploy_settings() {
     const std::string saved_folder = saved_folder_path(user_dir_of(batch_file));
     const std::vector<layer_file> as_read = read_layer_files(saved_folder);
 
+    const auto shown_before = loaded_texts();
     std::vector<std::string> texts;
     std::optional<std::string> unwritable;
     for (const setting& row : settings_map) {
@@ -70,15 +134,12 @@ void deploy_settings() {
     std::vector<layer_file> files = as_read;
     const std::vector<bool> cannot = deploy_to_files(files, texts, loaded_texts(), saved_folder);
 
-    std::vector<std::string> failed;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const bool changed = files[i].bytes != as_read[i].bytes;
-        if (cannot[i] || (changed && !replace_file_bytes(settings_file_path(files[i].path), *files[i].bytes))) {
-            failed.push_back(files[i].path);
-            files[i] = as_read[i];  // left as it was
-        }
-    }
+    const std::vector<std::string> failed = replace_changed(files, as_read, cannot);
     show_deployed(files, texts, failed, saved_folder);
+    last_changes.clear();
+    for (std::size_t row = 0; row < settings_map.size(); ++row)
+        if (texts[row] != shown_before[row] && loaded_texts()[row] != shown_before[row])  // changed, and written
+            last_changes.push_back({row, shown_before[row], loaded_texts()[row]});
     if (!failed.empty()) {
         std::string message = "部署失败,以下配置文件无法写入,请检查:";
         for (const std::string& path : failed) message += "\n" + path;

@@ -1,9 +1,27 @@
 // The two handlers of the server settings.
 #pragma once
 
+#include <optional>
+#include <string>
+
 // From the created handler, after the start-up check: files to controls.
 void load_settings();
 
 // On 按钮1: controls to files, each file replaced at once with all of its changed
 // keys or left whole; the log line on success, one box naming the files otherwise.
 void deploy_settings();
+
+// A deploy while the server runs (see deploy_undone.h). What the last deploy
+// changed; the caller, which knows whether the server runs, keeps it to be
+// confirmed before the server next starts.
+bool last_deploy_changed_anything();
+void confirm_last_deploy_later();
+
+// The -userdir= of the server whose deploy waits to be confirmed; nothing when
+// none waits.
+std::optional<std::string> user_dir_to_confirm();
+
+// Just before the tool starts that server: writes again each setting its stop
+// undid, and says which. A file that cannot be written keeps its settings waiting
+// for the next start; the others are settled.
+void rewrite_undone_deploy();

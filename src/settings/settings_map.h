@@ -82,6 +82,7 @@ inline constexpr place server_port[] = {
 
 struct setting {
     control source;
+    control label;  // the label beside it, whose text names the setting
     carried_as carried;
     std::span<const place> places;   // lowest first; the first is the setting's home
     std::string_view launch_switch;  // the server's switch that overrides the files, if any
@@ -92,12 +93,12 @@ struct setting {
 // then the player limit's, the admin password's and mode's, and the ports'. The
 // load walks the same order; it shows every value, so its order changes nothing.
 inline constexpr std::array settings_map{
-    setting{control::服务器名称输入框, carried_as::utf8, places::server_name, "-ServerName="},
-    setting{control::人数上限下拉框, carried_as::text, places::player_limit, "-MaxPlayers="},
-    setting{control::管理员密码输入框, carried_as::text, places::admin_password, ""},
-    setting{control::服务器模式下拉框, carried_as::mode, places::mode, ""},
-    setting{control::Steam端口, carried_as::text, places::query_port, "-QueryPort="},
-    setting{control::服务器端口, carried_as::text, places::server_port, "-Port="},
+    setting{control::服务器名称输入框, control::标签1, carried_as::utf8, places::server_name, "-ServerName="},
+    setting{control::人数上限下拉框, control::标签2, carried_as::text, places::player_limit, "-MaxPlayers="},
+    setting{control::管理员密码输入框, control::标签3, carried_as::text, places::admin_password, ""},
+    setting{control::服务器模式下拉框, control::标签4, carried_as::mode, places::mode, ""},
+    setting{control::Steam端口, control::标签5, carried_as::text, places::query_port, "-QueryPort="},
+    setting{control::服务器端口, control::标签6, carried_as::text, places::server_port, "-Port="},
 };
 
 // The text a control shows for a file value (the empty text for a missing one).

@@ -82,6 +82,7 @@ void monitor_tick(const slot& s) {
         case tick_step::restart:
             record.held_back_said = false;
             append_log_line(s.crash_line);
+            confirm_deploy_before_start(s);
             if (!run_recorded(s.batch_file, record.last_restart)) append_log_line(s.restart_failed_line);
             return;
     }

@@ -7,6 +7,7 @@
 #include "base/wide_text_win32.h"
 #include "settings/launch_switches.h"
 #include "settings/profile_file.h"
+#include "settings/settings.h"
 #include "settings/settings_layers.h"
 #include "watchdog/process_name.h"
 #include "watchdog/server_processes.h"
@@ -139,4 +140,25 @@ std::optional<std::wstring> slot_config_file(const slot& s, const config_file& f
 
 std::optional<std::wstring> slot_saved_folder(const slot& s) {
     return in_server_folder(s, server_saved_folder(slot_user_dir(s)));
+}
+
+namespace {
+
+bool is_tool_folders_server(const slot& s, const std::string& user_dir) {
+    return same_server({run_directory(), user_dir}, {slot_server_folder(s), slot_user_dir(s)});
+}
+
+}  // namespace
+
+void confirm_deploy_before_start(const slot& s) {
+    const std::optional<std::string> user_dir = user_dir_to_confirm();
+    if (user_dir && is_tool_folders_server(s, *user_dir)) rewrite_undone_deploy();
+}
+
+bool server_of_folder_runs(const std::string& user_dir) {
+    for (const slot& s : slot_table)
+        if (read_caption(s.button) == caption_running && is_tool_folders_server(s, user_dir) &&
+            slot_server_running(s) == true)
+            return true;
+    return false;
 }

@@ -46,3 +46,11 @@ std::optional<std::wstring> slot_config_file(const slot& s, const config_file& f
 // The Saved folder of the slot's server (its world), whole; nothing when its
 // -userdir= cannot be known.
 std::optional<std::wstring> slot_saved_folder(const slot& s);
+
+// Just before the slot starts its server: a deploy made while that server ran is
+// written again where the server's stop undid it (see deploy_undone.h).
+void confirm_deploy_before_start(const slot& s);
+
+// Whether a started slot's server is the one of the tool's own folder with that
+// -userdir=, and runs.
+bool server_of_folder_runs(const std::string& user_dir);

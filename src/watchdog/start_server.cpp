@@ -1,8 +1,10 @@
 #include "base/log.h"
 #include "base/tool_folder.h"
+#include "settings/settings.h"
 #include "watchdog/watchdog.h"
 
 void start_server() {
+    rewrite_undone_deploy();  // StartServer.bat starts the server of the tool's folder
     if (run_program(server_batch_file))
         append_log_line("启动服务器成功! ");
     else

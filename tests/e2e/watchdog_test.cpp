@@ -404,6 +404,50 @@ TEST(Watchdog, TwoSlotsCannotWatchTheSameServer) {
     EXPECT_TRUE(wait_until([&] { return window_text(t[control::启动监控4]) == L"停止监控"; })) << "another instance";
 }
 
+// A deploy made while the slot's server runs is undone when the server writes its
+// files back as it ends; before the slot starts it again, the settings that read
+// as before are written again, and one changed in game meanwhile stands.
+TEST(Watchdog, ADeployThatTheServersEndUndidIsWrittenAgainBeforeItsRestart) {
+    running_tool t;
+    const path& root = t.folder.root();
+    const path engine = root / L"conanSandbox/config/DefaultEngine.ini", game = root / L"conanSandbox/config/DefaultGame.ini";
+    const auto engine_with = [](const std::string& name) { return "[OnlineSubsystemSteam]\r\nServerName=" + name + "\r\n"; };
+    const auto game_with = [](const std::string& limit) { return "[/Script/Engine.GameSession]\r\nMaxPlayers=" + limit + "\r\n"; };
+    write_file(engine, engine_with("Old"));
+    write_file(game, game_with("70"));
+    const std::wstring server = unique_server_name();
+    const processes_ended_at_exit cleanup{server};
+    copy_stand_in_server(root, server);
+    // What the server will read at each start.
+    write_batch(root / L"StartServer1.bat", {"type conanSandbox\\config\\DefaultEngine.ini >> seen.txt",
+                                             "type conanSandbox\\config\\DefaultGame.ini >> seen.txt",
+                                             "start \"\" \"" + ascii(server) + "\""});
+    ASSERT_TRUE(t.start_with(L"/watch1 " + server + L" 0.5"));
+    ASSERT_TRUE(wait_until([&] { return server_process(server, root) != 0; }));
+    ASSERT_TRUE(wait_until([&] { return list_lines(t.log).size() == 4; }));  // its first start
+
+    set_text(t[control::服务器名称输入框], L"New");
+    set_text(t[control::人数上限下拉框], L"40");
+    click(t[control::按钮1]);
+    ASSERT_TRUE(wait_for_lines(t.log, 6));
+    EXPECT_TRUE(starts_with(list_lines(t.log)[4], L"服务器部署完毕! "));
+    EXPECT_TRUE(starts_with(list_lines(t.log)[5], L"部署时服务端正在运行,服务端关闭后将再次确认本次部署的设置 "));
+
+    // The server ends: it writes back the name it loaded, and a limit changed in game.
+    write_file(engine, engine_with("Old"));
+    write_file(game, game_with("60"));
+    end_process(server_process(server, root));
+    ASSERT_TRUE(wait_for_lines(t.log, 8));
+    EXPECT_TRUE(starts_with(list_lines(t.log)[6], L"检测到进程一服务端崩溃,重新启动! "));
+    EXPECT_TRUE(starts_with(list_lines(t.log)[7], L"已重新写入服务端关闭时改回的设置: 服务器名称 "));
+    EXPECT_EQ(read_file(engine), engine_with("New"));
+    EXPECT_EQ(read_file(game), game_with("60")) << "the change made in game stands";
+    EXPECT_TRUE(wait_until([&] {
+        return read_file(root / L"seen.txt") ==
+               engine_with("Old") + game_with("70") + engine_with("New") + game_with("60");
+    })) << "the restart's batch file saw the deployed name: " << read_file(root / L"seen.txt");
+}
+
 struct refused_case {
     control list, interval, button;
     const wchar_t* name;
