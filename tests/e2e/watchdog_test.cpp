@@ -525,7 +525,8 @@ TEST(WatchdogSwitches, SlotsAndALogFileFromTheCommandLine) {
     EXPECT_TRUE(starts_with(lines[2], L"进程一启动监控成功! ")) << "slots start in slot order";
     EXPECT_TRUE(starts_with(lines[3], L"进程三启动监控成功! "));
     const path log_file = t.folder.root() / L"watch log.txt";
-    EXPECT_EQ(read_file(log_file), log_file_of({lines[2], lines[3]}));
+    // The file is written by the tool's writer thread, a moment after the window.
+    EXPECT_TRUE(wait_until([&] { return read_file(log_file) == log_file_of({lines[2], lines[3]}); })) << read_file(log_file);
 
     end_process(stand_in.first_run.id());
     ASSERT_TRUE(wait_for_lines(t.log, 5));
@@ -579,7 +580,8 @@ TEST(WatchdogSwitches, OneBoxListsEveryRefusalInSlotOrder) {
     EXPECT_TRUE(starts_with(lines[2], L"进程二启动监控成功! "));
     for (std::size_t i = 0; i < std::size(refusals); ++i)
         EXPECT_TRUE(starts_with(lines[3 + i], refusals[i] + L" ")) << "each refusal logged with its slot, and its time stamp";
-    EXPECT_EQ(read_file(t.folder.root() / L"w.log"), log_file_of({lines[2], lines[3], lines[4]}));
+    EXPECT_TRUE(wait_until([&] { return read_file(t.folder.root() / L"w.log") == log_file_of({lines[2], lines[3], lines[4]}); }))
+        << read_file(t.folder.root() / L"w.log");
     EXPECT_EQ(window_text(t[control::启动监控2]), L"停止监控");
     for (control button : {control::启动监控1, control::启动监控3}) EXPECT_EQ(window_text(t[button]), L"启动监控");
 
