@@ -90,7 +90,7 @@ std::string saved_engine_ini() {
     return utf16_file(std::u16string(file.begin(), file.end()));  // as the game saves one that holds Chinese
 }
 
-const std::string saved_folder = saved_folder_path("");
+const std::optional<server_path> saved_folder = saved_folder_path("");
 
 const std::map<std::string, std::string> server_files = {
     {"/conanSandbox/config/DefaultEngine.ini",
@@ -100,9 +100,9 @@ const std::map<std::string, std::string> server_files = {
      "[ServerSettings]\r\nAdminPassword=secret\r\nPVPEnabled=True\r\nMaxNudity=2\r\nServerRegion=1\r\n"},
     {"/conanSandbox/config/DefaultGame.ini", "[/Script/Engine.GameSession]\r\nMaxPlayers=40\r\n"},
     {"/Engine/Config/BaseEngine.ini", base_engine_ini()},
-    {saved_folder + "Engine.ini", saved_engine_ini()},
-    {saved_folder + "Game.ini", saved_game_ini()},
-    {saved_folder + "ServerSettings.ini", saved_server_settings_ini()},
+    {saved_folder->text + "Engine.ini", saved_engine_ini()},
+    {saved_folder->text + "Game.ini", saved_game_ini()},
+    {saved_folder->text + "ServerSettings.ini", saved_server_settings_ini()},
 };
 
 // Several copies of the server folder, visited in turn: the platform caches the
@@ -121,7 +121,7 @@ void lay_out(const fs::path& base) {
 }
 
 std::string place_file(const std::wstring& folder, const place& at) {
-    return narrow(folder) + layer_file_path(at.file, saved_folder);
+    return narrow(folder) + layer_file_path(at.file, saved_folder).text;
 }
 
 // Whether the platform finds the key at the place, and its value: a default that

@@ -26,7 +26,7 @@
 namespace {
 
 // Whether a place of the setting lies in one of the files.
-bool has_place_in(const setting& row, const std::vector<std::string>& paths, std::string_view saved_folder) {
+bool has_place_in(const setting& row, const std::vector<server_path>& paths, const std::optional<server_path>& saved_folder) {
     return std::ranges::any_of(row.places, [&](const place& at) {
         return std::ranges::find(paths, layer_file_path(at.file, saved_folder)) != paths.end();
     });
@@ -41,8 +41,8 @@ bool unwritable_change(const setting& row, const std::string& text, const std::s
 // The window after a deploy: each setting as the files now hold it, but for one
 // the operator changed that could not be written, which stays to be deployed again.
 void show_deployed(std::span<const layer_file> files, std::span<const std::string> texts,
-                   const std::vector<std::string>& failed, std::string_view saved_folder) {
-    const file_lookup bytes_of = [&](const std::string& path) -> const std::optional<std::string>& {
+                   const std::vector<server_path>& failed, const std::optional<server_path>& saved_folder) {
+    const file_lookup bytes_of = [&](const server_path& path) -> const std::optional<std::string>& {
         return std::ranges::find(files, path, &layer_file::path)->bytes;
     };
     for (std::size_t row = 0; row < settings_map.size(); ++row) {
@@ -59,9 +59,9 @@ std::vector<deployed_change> to_confirm;     // before the server next starts
 std::string to_confirm_user_dir;
 
 // A file's changes written whole, or the file named.
-std::vector<std::string> replace_changed(std::vector<layer_file>& files, const std::vector<layer_file>& as_read,
+std::vector<server_path> replace_changed(std::vector<layer_file>& files, const std::vector<layer_file>& as_read,
                                          const std::vector<bool>& cannot) {
-    std::vector<std::string> failed;
+    std::vector<server_path> failed;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const bool changed = files[i].bytes != as_read[i].bytes;
         if (cannot[i] || (changed && !replace_file_bytes(settings_file_path(files[i].path), *files[i].bytes))) {
@@ -88,9 +88,9 @@ std::optional<std::string> user_dir_to_confirm() {
 
 void rewrite_undone_deploy() {
     if (to_confirm.empty()) return;
-    const std::string saved_folder = saved_folder_path(to_confirm_user_dir);
+    const std::optional<server_path> saved_folder = saved_folder_path(to_confirm_user_dir);
     const std::vector<layer_file> as_read = read_layer_files(saved_folder);
-    const file_lookup bytes_of = [&](const std::string& path) -> const std::optional<std::string>& {
+    const file_lookup bytes_of = [&](const server_path& path) -> const std::optional<std::string>& {
         return std::ranges::find(as_read, path, &layer_file::path)->bytes;
     };
     std::vector<std::string> now;
@@ -99,7 +99,7 @@ void rewrite_undone_deploy() {
     std::vector<std::string> texts = now;
     for (const deployed_change& change : undone) texts[change.row] = change.deployed;
     std::vector<layer_file> files = as_read;
-    const std::vector<std::string> failed = replace_changed(files, as_read, deploy_to_files(files, texts, now, saved_folder));
+    const std::vector<server_path> failed = replace_changed(files, as_read, deploy_to_files(files, texts, now, saved_folder));
     std::vector<deployed_change> still_waiting;
     std::string written;
     for (const deployed_change& change : undone) {
@@ -113,7 +113,7 @@ void rewrite_undone_deploy() {
     if (!written.empty()) append_log_line("已重新写入服务端关闭时改回的设置: " + written + " ");
     // A line, not a box: a box would hold the server's start until someone answers it.
     std::string unwritten;
-    for (const std::string& path : failed) unwritten += (unwritten.empty() ? "" : "、") + path;
+    for (const server_path& path : failed) unwritten += (unwritten.empty() ? "" : "、") + path.text;
     if (!unwritten.empty())
         append_log_line("重新写入设置失败,以下配置文件无法写入,下次启动服务端前再试: " + unwritten + " ");
 }
@@ -121,7 +121,7 @@ void rewrite_undone_deploy() {
 void deploy_settings() {
     // Read at every press, so that an edit of the batch file counts at once.
     const std::string batch_file = read_batch_file(server_batch_file);
-    const std::string saved_folder = saved_folder_path(user_dir_of(batch_file));
+    const std::optional<server_path> saved_folder = saved_folder_path(user_dir_of(batch_file));
     const std::vector<layer_file> as_read = read_layer_files(saved_folder);
 
     const auto shown_before = loaded_texts();
@@ -134,7 +134,7 @@ void deploy_settings() {
     std::vector<layer_file> files = as_read;
     const std::vector<bool> cannot = deploy_to_files(files, texts, loaded_texts(), saved_folder);
 
-    const std::vector<std::string> failed = replace_changed(files, as_read, cannot);
+    const std::vector<server_path> failed = replace_changed(files, as_read, cannot);
     show_deployed(files, texts, failed, saved_folder);
     last_changes.clear();
     for (std::size_t row = 0; row < settings_map.size(); ++row)
@@ -142,7 +142,7 @@ void deploy_settings() {
             last_changes.push_back({row, shown_before[row], loaded_texts()[row]});
     if (!failed.empty()) {
         std::string message = "部署失败,以下配置文件无法写入,请检查:";
-        for (const std::string& path : failed) message += "\n" + path;
+        for (const server_path& path : failed) message += "\n" + path.text;
         return show_message(message);
     }
     if (const std::string overriding = overriding_switches(batch_file, texts); !overriding.empty())

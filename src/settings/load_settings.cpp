@@ -4,7 +4,8 @@
 // nothing is reported.
 #include "settings/settings.h"
 
-#include <map>
+#include <algorithm>
+#include <deque>
 
 #include "base/controls.h"
 #include "base/tool_folder.h"
@@ -14,13 +15,14 @@
 #include "settings/settings_layers.h"
 
 void load_settings() {
-    const std::string saved_folder = saved_folder_path(user_dir_of(read_batch_file(server_batch_file)));
-    // Each file read once, and only when a lookup reaches it.
-    std::map<std::string, std::optional<std::string>, std::less<>> read;
-    const file_lookup bytes_of = [&](const std::string& path) -> const std::optional<std::string>& {
-        auto found = read.find(path);
-        if (found == read.end()) found = read.emplace(path, read_file_bytes(settings_file_path(path))).first;
-        return found->second;
+    const std::optional<server_path> saved_folder = saved_folder_path(user_dir_of(read_batch_file(server_batch_file)));
+    // Each file read once, and only when a lookup reaches it; a deque keeps the
+    // bytes handed out where they are as more files are read.
+    std::deque<layer_file> read;
+    const file_lookup bytes_of = [&](const server_path& path) -> const std::optional<std::string>& {
+        const auto found = std::ranges::find(read, path, &layer_file::path);
+        if (found != read.end()) return found->bytes;
+        return read.emplace_back(layer_file{path, read_file_bytes(settings_file_path(path))}).bytes;
     };
     for (std::size_t row = 0; row < settings_map.size(); ++row) {
         loaded_texts()[row] = loaded_text(settings_map[row], bytes_of, saved_folder);

@@ -10,13 +10,13 @@
 
 #include "settings/settings_layers.h"
 
-// The run directory followed by the relative path as it stands, forward slashes
-// and all, as in D:\Server/conanSandbox/config/DefaultEngine.ini; a file in an
-// absolute Saved folder as its path stands.
-std::wstring settings_file_path(std::string_view relative_path);
+// A path below the tool's folder follows the run directory as it stands, forward
+// slashes and all, as in D:\Server/conanSandbox/config/DefaultEngine.ini; a whole
+// one (an absolute Saved folder's) stands as it is.
+std::wstring settings_file_path(const server_path& path);
 
 // Every file of the settings' layers, each read once (see layer_file_paths).
-std::vector<layer_file> read_layer_files(std::string_view saved_folder);
+std::vector<layer_file> read_layer_files(const std::optional<server_path>& saved_folder);
 
 // The bytes of a batch file beside the tool (StartServer.bat, a slot's
 // StartServerN.bat); empty when it is not there or cannot be read.

@@ -5,16 +5,13 @@
 #include "base/tool_folder.h"
 #include "base/wide_text_win32.h"
 
-std::wstring settings_file_path(std::string_view relative_path) {
-    // The tool's own paths start with a slash; an absolute Saved folder is a path
-    // of its own.
-    if (relative_path.starts_with('/') || !is_absolute_folder(relative_path)) return path_beside_tool(relative_path);
-    return widen(relative_path);
+std::wstring settings_file_path(const server_path& path) {
+    return path.whole ? widen(path.text) : path_beside_tool(path.text);
 }
 
-std::vector<layer_file> read_layer_files(std::string_view saved_folder) {
+std::vector<layer_file> read_layer_files(const std::optional<server_path>& saved_folder) {
     std::vector<layer_file> files;
-    for (std::string& path : layer_file_paths(saved_folder)) {
+    for (server_path& path : layer_file_paths(saved_folder)) {
         std::optional<std::string> bytes = read_file_bytes(settings_file_path(path));
         files.push_back({std::move(path), std::move(bytes)});
     }

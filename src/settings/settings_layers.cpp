@@ -7,17 +7,19 @@
 
 namespace {
 
-std::size_t index_of(std::span<const layer_file> files, const std::string& path) {
+using saved_at = std::optional<server_path>;
+
+std::size_t index_of(std::span<const layer_file> files, const server_path& path) {
     return static_cast<std::size_t>(std::ranges::find(files, path, &layer_file::path) - files.begin());
 }
 
-std::size_t index_of(std::span<const layer_file> files, const place& at, std::string_view saved_folder) {
+std::size_t index_of(std::span<const layer_file> files, const place& at, const saved_at& saved_folder) {
     return index_of(files, layer_file_path(at.file, saved_folder));
 }
 
 // A place in a Saved folder that cannot be known is passed over.
-bool reachable(const place& at, std::string_view saved_folder) {
-    return !at.file.in_saved_folder || !saved_folder.empty();
+bool reachable(const place& at, const saved_at& saved_folder) {
+    return !at.file.in_saved_folder || saved_folder.has_value();
 }
 
 struct held_value {
@@ -26,7 +28,7 @@ struct held_value {
 };
 
 // The value of the highest place whose file could be read and holds the key.
-std::optional<held_value> highest_held(const setting& row, const file_lookup& bytes_of, std::string_view saved_folder) {
+std::optional<held_value> highest_held(const setting& row, const file_lookup& bytes_of, const saved_at& saved_folder) {
     for (const place& at : std::views::reverse(row.places)) {
         if (!reachable(at, saved_folder)) continue;
         const std::optional<std::string>& bytes = bytes_of(layer_file_path(at.file, saved_folder));
@@ -39,49 +41,47 @@ std::optional<held_value> highest_held(const setting& row, const file_lookup& by
 
 }  // namespace
 
-std::string layer_file_path(const config_file& file, std::string_view saved_folder) {
-    return file.in_saved_folder ? std::string(saved_folder) + std::string(file.path) : std::string(file.path);
+server_path layer_file_path(const config_file& file, const std::optional<server_path>& saved_folder) {
+    if (!file.in_saved_folder || !saved_folder) return {std::string(file.path)};
+    return {saved_folder->text + std::string(file.path), saved_folder->whole};
 }
 
 bool is_absolute_folder(std::string_view folder) {
     return folder.starts_with('\\') || folder.starts_with('/') || (folder.size() >= 2 && folder[1] == ':');
 }
 
-std::string server_saved_folder(std::string_view user_dir) {
-    if (user_dir.find('%') != std::string_view::npos) return {};
-    if (user_dir.empty()) return "/ConanSandbox/Saved";
-    if (!is_absolute_folder(user_dir)) return "/ConanSandbox/" + std::string(user_dir) + "/Saved";
-    // The tool's own relative paths start with a slash: a rooted folder is told
-    // apart by its backslash.
-    std::string folder(user_dir);
-    if (folder.starts_with('/')) folder[0] = '\\';
-    return folder + "/Saved";
+std::optional<server_path> server_saved_folder(std::string_view user_dir) {
+    if (user_dir.find('%') != std::string_view::npos) return std::nullopt;
+    if (user_dir.empty()) return server_path{"/ConanSandbox/Saved"};
+    if (!is_absolute_folder(user_dir)) return server_path{"/ConanSandbox/" + std::string(user_dir) + "/Saved"};
+    return server_path{std::string(user_dir) + "/Saved", true};
 }
 
-std::string saved_folder_path(std::string_view user_dir) {
-    const std::string saved = server_saved_folder(user_dir);
-    return saved.empty() ? saved : saved + "/Config/WindowsServer/";
+std::optional<server_path> saved_folder_path(std::string_view user_dir) {
+    std::optional<server_path> saved = server_saved_folder(user_dir);
+    if (saved) saved->text += "/Config/WindowsServer/";
+    return saved;
 }
 
-std::vector<std::string> layer_file_paths(std::string_view saved_folder) {
-    std::vector<std::string> paths;
+std::vector<server_path> layer_file_paths(const std::optional<server_path>& saved_folder) {
+    std::vector<server_path> paths;
     for (const setting& row : settings_map)
         for (const place& at : row.places) {
             if (!reachable(at, saved_folder)) continue;
-            if (std::string path = layer_file_path(at.file, saved_folder); std::ranges::find(paths, path) == paths.end())
+            if (server_path path = layer_file_path(at.file, saved_folder); std::ranges::find(paths, path) == paths.end())
                 paths.push_back(std::move(path));
         }
     return paths;
 }
 
-std::string loaded_text(const setting& row, const file_lookup& bytes_of, std::string_view saved_folder) {
+std::string loaded_text(const setting& row, const file_lookup& bytes_of, const std::optional<server_path>& saved_folder) {
     const std::optional<held_value> held = highest_held(row, bytes_of, saved_folder);
     return held ? window_form(row, held->value, held->utf8_file) : std::string();
 }
 
 std::vector<bool> deploy_to_files(std::vector<layer_file>& files, std::span<const std::string> texts,
-                                  std::span<const std::string> shown, std::string_view saved_folder) {
-    const file_lookup bytes_of = [&](const std::string& path) -> const std::optional<std::string>& {
+                                  std::span<const std::string> shown, const std::optional<server_path>& saved_folder) {
+    const file_lookup bytes_of = [&](const server_path& path) -> const std::optional<std::string>& {
         return files[index_of(files, path)].bytes;
     };
     std::vector<bool> cannot(files.size(), false);

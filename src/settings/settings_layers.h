@@ -12,45 +12,53 @@
 
 #include "settings/settings_map.h"
 
-// A configuration file as read: its path relative to the tool's folder, as the
-// failure box names it, and its bytes (empty when it is not there, nothing when
-// it cannot be read).
+// Where a configuration file or folder of the server lies: below the server's
+// folder (the tool's own, or a slot's), written as the tool writes its paths, with
+// a leading slash (/conanSandbox/config/DefaultEngine.ini); or whole, in the Saved
+// folder of an absolute -userdir= (D:\Data/Saved/Config/WindowsServer/Game.ini).
+// The text is what the failure box names.
+struct server_path {
+    std::string text;
+    bool whole = false;
+    bool operator==(const server_path&) const = default;
+};
+
+// A configuration file as read: where it lies, and its bytes (empty when it is not
+// there, nothing when it cannot be read).
 struct layer_file {
-    std::string path;
+    server_path path;
     std::optional<std::string> bytes;
 };
 
-// The server's Saved folder relative to the tool's folder (its world and its
-// configuration): ConanSandbox/Saved; the server's -userdir=NAME puts it under
-// ConanSandbox/NAME, and an absolute one (D:\Data, \\host\share, \Data or /Data)
-// stands as it is. The empty text when it cannot be known: NAME holds a %, a
-// variable that the batch file sets.
-std::string server_saved_folder(std::string_view user_dir);
+// The server's Saved folder (its world and its configuration): ConanSandbox/Saved;
+// the server's -userdir=NAME puts it under ConanSandbox/NAME, and an absolute one
+// (D:\Data, \\host\share, \Data or /Data) stands as it is, whole. Nothing when it
+// cannot be known: NAME holds a %, a variable that the batch file sets.
+std::optional<server_path> server_saved_folder(std::string_view user_dir);
 
-// The Saved folder's configuration files' folder, with its closing slash; the
-// empty text when the Saved folder cannot be known. Then no Saved file is read or
-// written, and the deploy names the switch.
-std::string saved_folder_path(std::string_view user_dir);
+// The Saved folder's configuration files' folder, with its closing slash; nothing
+// when the Saved folder cannot be known. Then no Saved file is read or written,
+// and the deploy names the switch.
+std::optional<server_path> saved_folder_path(std::string_view user_dir);
 
 // A folder with a drive, or that starts with a slash or a backslash.
 bool is_absolute_folder(std::string_view folder);
 
-// A file's path relative to the tool's folder, or a full path in an absolute
-// Saved folder.
-std::string layer_file_path(const config_file& file, std::string_view saved_folder);
+// Where a file of the layers lies; a Saved file in the given Saved folder.
+server_path layer_file_path(const config_file& file, const std::optional<server_path>& saved_folder);
 
 // Every file that a place of the map names, each once, in the order in which the
 // map first names it.
-std::vector<std::string> layer_file_paths(std::string_view saved_folder);
+std::vector<server_path> layer_file_paths(const std::optional<server_path>& saved_folder);
 
 // The bytes of a file of the layers by its path, as layer_file holds them. The load
 // reads a file only when a lookup first reaches it: a setting held in a Saved file
 // never needs the layers below.
-using file_lookup = std::function<const std::optional<std::string>&(const std::string& path)>;
+using file_lookup = std::function<const std::optional<std::string>&(const server_path& path)>;
 
 // The text the control shows: the value of the highest place that holds the key
 // (an empty value counts as held), in its window form; the empty text when none does.
-std::string loaded_text(const setting& row, const file_lookup& bytes_of, std::string_view saved_folder);
+std::string loaded_text(const setting& row, const file_lookup& bytes_of, const std::optional<server_path>& saved_folder);
 
 // Writes the controls' texts, one for each row of the map in its order, into the
 // files' bytes. A setting whose text differs from the one the window last loaded
@@ -61,4 +69,4 @@ std::string loaded_text(const setting& row, const file_lookup& bytes_of, std::st
 // whether it cannot take its changes: it could not be read while the deploy
 // needs it (a home always), or a value for it holds a line break.
 std::vector<bool> deploy_to_files(std::vector<layer_file>& files, std::span<const std::string> texts,
-                                  std::span<const std::string> shown, std::string_view saved_folder);
+                                  std::span<const std::string> shown, const std::optional<server_path>& saved_folder);

@@ -121,25 +121,25 @@ std::string slot_user_dir(const slot& s) {
 
 namespace {
 
-// A path as the settings form it, in the slot's server's folder: the tool's own
-// relative paths start with a slash; an absolute -userdir= stands as it is.
-std::optional<std::wstring> in_server_folder(const slot& s, const std::string& path) {
-    if (path.empty()) return std::nullopt;
-    if (!path.starts_with('/')) return widen(path);
+// A path the settings name, in the slot's server's folder.
+std::wstring in_server_folder(const slot& s, const server_path& path) {
     const std::optional<std::wstring>& folder = record_of(s).server.folder;
-    return folder ? path_beside(*folder, widen(path)) : settings_file_path(path);
+    if (path.whole || !folder) return settings_file_path(path);
+    return path_beside(*folder, widen(path.text));
 }
 
 }  // namespace
 
 std::optional<std::wstring> slot_config_file(const slot& s, const config_file& file) {
-    const std::string saved = saved_folder_path(slot_user_dir(s));
-    if (file.in_saved_folder && saved.empty()) return std::nullopt;
+    const std::optional<server_path> saved = saved_folder_path(slot_user_dir(s));
+    if (file.in_saved_folder && !saved) return std::nullopt;
     return in_server_folder(s, layer_file_path(file, saved));
 }
 
 std::optional<std::wstring> slot_saved_folder(const slot& s) {
-    return in_server_folder(s, server_saved_folder(slot_user_dir(s)));
+    const std::optional<server_path> saved = server_saved_folder(slot_user_dir(s));
+    if (!saved) return std::nullopt;
+    return in_server_folder(s, *saved);
 }
 
 namespace {

@@ -8,24 +8,24 @@
 
 namespace {
 
-const std::string saved = saved_folder_path("");
+const std::optional<server_path> saved = saved_folder_path("");
 
 const std::string base_engine = "/Engine/Config/BaseEngine.ini";
 const std::string default_engine = "/conanSandbox/config/DefaultEngine.ini";
 const std::string default_game = "/conanSandbox/config/DefaultGame.ini";
 const std::string default_settings = "/conanSandbox/config/DefaultServerSettings.ini";
-const std::string saved_engine = saved + "Engine.ini";
-const std::string saved_game = saved + "Game.ini";
-const std::string saved_settings = saved + "ServerSettings.ini";
+const std::string saved_engine = saved->text + "Engine.ini";
+const std::string saved_game = saved->text + "Game.ini";
+const std::string saved_settings = saved->text + "ServerSettings.ini";
 
-// The files of the settings' layers; those not given are not there. A file given
-// as nothing cannot be read.
+// The files of the settings' layers by their paths' texts; those not given are not
+// there. A file given as nothing cannot be read.
 using given_files = std::map<std::string, std::optional<std::string>>;
 
-std::vector<layer_file> layer_files(const given_files& given, std::string_view saved_folder = saved) {
+std::vector<layer_file> layer_files(const given_files& given, const std::optional<server_path>& saved_folder = saved) {
     std::vector<layer_file> files;
-    for (const std::string& path : layer_file_paths(saved_folder)) {
-        const auto found = given.find(path);
+    for (const server_path& path : layer_file_paths(saved_folder)) {
+        const auto found = given.find(path.text);
         files.push_back({path, found == given.end() ? std::optional<std::string>("") : found->second});
     }
     return files;
@@ -33,11 +33,17 @@ std::vector<layer_file> layer_files(const given_files& given, std::string_view s
 
 // Lookups into the files, which the lookup keeps.
 file_lookup lookup(std::vector<layer_file> files) {
-    return [files = std::move(files)](const std::string& path) -> const std::optional<std::string>& {
+    return [files = std::move(files)](const server_path& path) -> const std::optional<std::string>& {
         for (const layer_file& file : files)
             if (file.path == path) return file.bytes;
-        throw std::logic_error("a path that is no layer's: " + path);
+        throw std::logic_error("a path that is no layer's: " + path.text);
     };
+}
+
+std::vector<std::string> texts_of(const std::vector<server_path>& paths) {
+    std::vector<std::string> texts;
+    for (const server_path& path : paths) texts.push_back(path.text);
+    return texts;
 }
 
 std::size_t row_index(control source) {
@@ -49,25 +55,32 @@ std::size_t row_index(control source) {
 struct saved_folder_case {
     const char* what;
     std::string_view user_dir;
-    std::string saved_folder;
+    std::optional<server_path> saved_folder;
 };
 
 const saved_folder_case saved_folder_cases[] = {
-    {"no -userdir", "", "/ConanSandbox/Saved/Config/WindowsServer/"},
-    {"a name, under ConanSandbox", "Alt", "/ConanSandbox/Alt/Saved/Config/WindowsServer/"},
-    {"a folder with a drive stands as it is", "D:\\Data", "D:\\Data/Saved/Config/WindowsServer/"},
-    {"a share stands as it is", "\\\\host\\share", "\\\\host\\share/Saved/Config/WindowsServer/"},
-    {"a rooted folder, told apart by its backslash", "/Data", "\\Data/Saved/Config/WindowsServer/"},
-    {"a variable the batch file sets cannot be known", "%INST%", ""},
-    {"nor a part of a name", "Srv%N%", ""},
+    {"no -userdir", "", server_path{"/ConanSandbox/Saved/Config/WindowsServer/"}},
+    {"a name, under ConanSandbox", "Alt", server_path{"/ConanSandbox/Alt/Saved/Config/WindowsServer/"}},
+    {"a folder with a drive stands as it is", "D:\\Data", server_path{"D:\\Data/Saved/Config/WindowsServer/", true}},
+    {"a share stands as it is", "\\\\host\\share", server_path{"\\\\host\\share/Saved/Config/WindowsServer/", true}},
+    {"a rooted folder, whole, also with a slash", "/Data", server_path{"/Data/Saved/Config/WindowsServer/", true}},
+    {"a variable the batch file sets cannot be known", "%INST%", std::nullopt},
+    {"nor a part of a name", "Srv%N%", std::nullopt},
 };
 
 TEST(SettingsLayers, TheSavedFolderAndTheFilesInTheDeploysOrder) {
     for (const saved_folder_case& c : saved_folder_cases) EXPECT_EQ(saved_folder_path(c.user_dir), c.saved_folder) << c.what;
-    EXPECT_EQ(layer_file_paths(saved), (std::vector<std::string>{default_engine, saved_engine, default_game, saved_game,
-                                                                  default_settings, saved_settings, base_engine}));
-    EXPECT_EQ(layer_file_paths(""), (std::vector<std::string>{default_engine, default_game, default_settings, base_engine}))
+    EXPECT_EQ(texts_of(layer_file_paths(saved)), (std::vector<std::string>{default_engine, saved_engine, default_game,
+                                                                            saved_game, default_settings, saved_settings,
+                                                                            base_engine}));
+    EXPECT_EQ(texts_of(layer_file_paths(std::nullopt)),
+              (std::vector<std::string>{default_engine, default_game, default_settings, base_engine}))
         << "no Saved file when the folder cannot be known";
+    const server_path whole = layer_file_path(config_files::saved_game, saved_folder_path("/Data"));
+    EXPECT_EQ(whole, (server_path{"/Data/Saved/Config/WindowsServer/Game.ini", true}));
+    EXPECT_EQ(layer_file_path(config_files::default_game, saved_folder_path("/Data")),
+              server_path{"/conanSandbox/config/DefaultGame.ini"})
+        << "the server's own files stay below its folder";
 }
 
 struct load_case {
@@ -126,14 +139,15 @@ TEST(SettingsLayers, TheHighestPlaceThatHoldsTheKeyIsShown) {
 }
 
 TEST(SettingsLayers, UserDirMovesTheSavedFolder) {
-    const std::string alt = saved_folder_path("Alt");
+    const std::optional<server_path> alt = saved_folder_path("Alt");
     const given_files given{{default_settings, "[ServerSettings]\r\nAdminPassword=home\r\n"},
                             {saved_settings, "[ServerSettings]\r\nAdminPassword=default saved\r\n"},
-                            {alt + "ServerSettings.ini", "[ServerSettings]\r\nAdminPassword=alt\r\n"}};
+                            {alt->text + "ServerSettings.ini", "[ServerSettings]\r\nAdminPassword=alt\r\n"}};
     const setting& row = settings_map[row_index(control::管理员密码输入框)];
     EXPECT_EQ(loaded_text(row, lookup(layer_files(given, alt)), alt), "alt");
     EXPECT_EQ(loaded_text(row, lookup(layer_files(given)), saved), "default saved");
-    EXPECT_EQ(loaded_text(row, lookup(layer_files(given, "")), ""), "home") << "a Saved folder that cannot be known";
+    EXPECT_EQ(loaded_text(row, lookup(layer_files(given, std::nullopt)), std::nullopt), "home")
+        << "a Saved folder that cannot be known";
 }
 
 struct deploy_case {
@@ -261,11 +275,11 @@ TEST(SettingsLayers, ADeployWritesTheHomeAndTheHigherPlacesThatHoldTheKey) {
         const std::vector<bool> cannot = deploy_to_files(after, texts, shown, saved);
         std::vector<std::string> cannot_paths;
         for (std::size_t i = 0; i < after.size(); ++i) {
-            if (cannot[i]) cannot_paths.push_back(after[i].path);
-            const auto written = c.written.find(after[i].path);
+            if (cannot[i]) cannot_paths.push_back(after[i].path.text);
+            const auto written = c.written.find(after[i].path.text);
             const auto& expected = written == c.written.end() ? before[i].bytes : written->second;
             if (!cannot[i]) {
-                EXPECT_EQ(after[i].bytes, expected) << after[i].path;
+                EXPECT_EQ(after[i].bytes, expected) << after[i].path.text;
             }
         }
         EXPECT_EQ(cannot_paths, c.cannot);
@@ -274,13 +288,13 @@ TEST(SettingsLayers, ADeployWritesTheHomeAndTheHigherPlacesThatHoldTheKey) {
 
 TEST(SettingsLayers, ASavedFolderThatCannotBeKnownIsNeitherReadNorWritten) {
     const given_files given{{default_settings, "[ServerSettings]\r\nAdminPassword=old\r\n"}};
-    std::vector<layer_file> files = layer_files(given, "");
+    std::vector<layer_file> files = layer_files(given, std::nullopt);
     std::vector<std::string> shown;
-    for (const setting& row : settings_map) shown.push_back(loaded_text(row, lookup(files), ""));
+    for (const setting& row : settings_map) shown.push_back(loaded_text(row, lookup(files), std::nullopt));
     std::vector<std::string> texts = shown;
     texts[row_index(control::管理员密码输入框)] = "new";
-    EXPECT_EQ(deploy_to_files(files, texts, shown, ""), std::vector<bool>(files.size(), false));
-    EXPECT_EQ(files[2].path, default_settings);
+    EXPECT_EQ(deploy_to_files(files, texts, shown, std::nullopt), std::vector<bool>(files.size(), false));
+    EXPECT_EQ(files[2].path.text, default_settings);
     EXPECT_EQ(files[2].bytes, "[ServerSettings]\r\nAdminPassword=new\r\n");
 }
 
