@@ -2,10 +2,7 @@
 
 #include "base/controls.h"
 #include "base/log.h"
-#include "base/tool_folder.h"
 #include "restarts/planned_restarts.h"
-#include "settings/launch_switches.h"
-#include "settings/profile_file.h"
 #include "settings/settings.h"
 #include "watchdog/slot_server.h"
 #include "watchdog/watchdog.h"
@@ -30,9 +27,8 @@ void check_slot(const slot& s) {
 
 void deploy_and_confirm() {
     deploy_settings();
-    if (!last_deploy_changed_anything()) return;
-    const std::string user_dir = user_dir_of(read_batch_file(server_batch_file));
-    if (!server_of_folder_runs(user_dir)) return;
+    const std::optional<std::string> user_dir = server_of_last_deploy();
+    if (!user_dir || !server_of_folder_runs(*user_dir)) return;
     confirm_last_deploy_later();
     append_log_line("部署时服务端正在运行,服务端关闭后将再次确认本次部署的设置 ");
 }

@@ -2,8 +2,7 @@
 
 namespace {
 
-template <class Lines>
-void keep_the_newest(Lines& lines) {
+void keep_the_newest(std::deque<std::string>& lines) {
     while (lines.size() > log_queue::kept_at_most) lines.pop_front();
 }
 

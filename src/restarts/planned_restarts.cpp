@@ -209,12 +209,7 @@ std::optional<backup_request> backup_request_of(const slot& s, const slot_restar
 
 void start_again(const slot& s, slot_restarts& r) {
     if (server_still_runs(s)) return finish(s, r, "定时重启失败: 服务端已在运行,未重新启动");
-    slot_record& watch = record_of(s);
-    confirm_deploy_before_start(s);
-    const bool ran = run_recorded(s.batch_file, watch.last_restart);
-    watch.held_back_said = false;
-    if (!ran) append_log_line(s.restart_failed_line);
-    finish(s, r, ran ? "定时重启完成" : "");
+    finish(s, r, restart_server(s) ? "定时重启完成" : "");
 }
 
 void take_backup_turn(const slot& s, slot_restarts& r) {

@@ -5,9 +5,7 @@
 // process ended. Always one process by its id, never every process of a name.
 #pragma once
 
-#include <cstdint>
 #include <optional>
-#include <string>
 #include <vector>
 
 // Raises Ctrl+C in the process's console: the ids of every process on that
@@ -16,7 +14,3 @@ std::optional<std::vector<unsigned long>> raise_ctrl_c(unsigned long id);
 
 // Ends the process; false when it cannot be ended (it is gone, or access is refused).
 bool end_process(unsigned long id);
-
-// The last time one of the world's files (as a backup takes them) in the Saved
-// folder was written, as seconds before now; nothing when none can be read.
-std::optional<std::int64_t> seconds_since_world_written(const std::wstring& saved_folder);

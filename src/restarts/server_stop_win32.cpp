@@ -9,11 +9,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <string>
 
 #include "restarts/server_stop.h"
-#include "restarts/world_backup.h"
 
 namespace {
 
@@ -43,28 +40,4 @@ std::optional<std::vector<unsigned long>> raise_ctrl_c(unsigned long id) {
     std::vector<unsigned long> reached(on_console.begin(), on_console.end());
     if (std::find(reached.begin(), reached.end(), id) == reached.end()) reached.push_back(id);
     return reached;
-}
-
-std::optional<std::int64_t> seconds_since_world_written(const std::wstring& saved_folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((saved_folder + L"\\*").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return std::nullopt;
-    do {
-        if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(entry.cFileName);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
-    // A listing's times can lag behind a file that is held open; the file's own do not.
-    std::optional<ULONGLONG> latest;
-    for (const std::wstring& name : world_files(names)) {
-        WIN32_FILE_ATTRIBUTE_DATA data;
-        if (!GetFileAttributesExW((saved_folder + L"\\" + name).c_str(), GetFileExInfoStandard, &data)) continue;
-        const ULONGLONG written = (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
-        latest = std::max(latest.value_or(0), written);
-    }
-    if (!latest) return std::nullopt;
-    FILETIME now_time;
-    GetSystemTimeAsFileTime(&now_time);
-    const ULONGLONG now = (ULONGLONG{now_time.dwHighDateTime} << 32) | now_time.dwLowDateTime;
-    return now > *latest ? static_cast<std::int64_t>((now - *latest) / 10'000'000) : 0;
 }

@@ -5,7 +5,9 @@
 // functions of names; the copying is the Win32 edge's, on a worker thread.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +37,11 @@ std::vector<std::wstring> world_files(const std::vector<std::wstring>& names);
 
 // Of the backup folders, those beyond the keep newest (by name), to be removed.
 std::vector<std::wstring> backups_to_remove(std::vector<std::wstring> names, std::size_t keep);
+
+// The last time one of the world's files in the Saved folder (a full path) was
+// written, as seconds before now: a server still saving it is not ended by force.
+// Nothing when none can be read.
+std::optional<std::int64_t> seconds_since_world_written(const std::wstring& saved_folder);
 
 struct backup_outcome {
     bool backed_up = false;

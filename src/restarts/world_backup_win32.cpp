@@ -36,6 +36,13 @@ void remove_backup_folder(const std::wstring& folder) {
     RemoveDirectoryW(folder.c_str());
 }
 
+// The listed files' names.
+std::vector<std::wstring> names_of(const std::vector<listed_file>& files) {
+    std::vector<std::wstring> names;
+    for (const listed_file& file : files) names.push_back(file.name);
+    return names;
+}
+
 std::string megabytes(std::uint64_t bytes) { return std::to_string((bytes + (1 << 20) - 1) >> 20) + " MB"; }
 
 // Copies the file and flushes the copy to the disk.
@@ -64,9 +71,7 @@ backup_outcome back_up_world(const backup_request& request) {
     if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY))
         return failed("找不到存档文件夹 " + narrow(saved_folder));
     const std::vector<listed_file> files = listing(saved_folder, false);
-    std::vector<std::wstring> names;
-    for (const listed_file& file : files) names.push_back(file.name);
-    const std::vector<std::wstring> world = world_files(names);
+    const std::vector<std::wstring> world = world_files(names_of(files));
     if (world.empty()) return failed("存档文件夹里没有.db存档文件");
     std::uint64_t total = 0;
     for (const listed_file& file : files)
@@ -106,6 +111,22 @@ backup_outcome back_up_world(const backup_request& request) {
 }
 
 }  // namespace
+
+std::optional<std::int64_t> seconds_since_world_written(const std::wstring& saved_folder) {
+    // A listing's times can lag behind a file that is held open; the file's own do not.
+    std::optional<ULONGLONG> latest;
+    for (const std::wstring& name : world_files(names_of(listing(saved_folder, false)))) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExW((saved_folder + L"\\" + name).c_str(), GetFileExInfoStandard, &data)) continue;
+        const ULONGLONG written = (ULONGLONG{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+        latest = std::max(latest.value_or(0), written);
+    }
+    if (!latest) return std::nullopt;
+    FILETIME now_time;
+    GetSystemTimeAsFileTime(&now_time);
+    const ULONGLONG now = (ULONGLONG{now_time.dwHighDateTime} << 32) | now_time.dwLowDateTime;
+    return now > *latest ? static_cast<std::int64_t>((now - *latest) / 10'000'000) : 0;
+}
 
 std::shared_ptr<backup_work> start_backup(backup_request request) {
     return backup_work::start([request = std::move(request)] { return back_up_world(request); },

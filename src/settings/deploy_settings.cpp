@@ -55,6 +55,7 @@ void show_deployed(std::span<const layer_file> files, std::span<const std::strin
 }
 
 std::vector<deployed_change> last_changes;   // of the last deploy
+std::string last_user_dir;                   // the -userdir= it wrote for
 std::vector<deployed_change> to_confirm;     // before the server next starts
 std::string to_confirm_user_dir;
 
@@ -74,11 +75,14 @@ std::vector<server_path> replace_changed(std::vector<layer_file>& files, const s
 
 }  // namespace
 
-bool last_deploy_changed_anything() { return !last_changes.empty(); }
+std::optional<std::string> server_of_last_deploy() {
+    if (last_changes.empty()) return std::nullopt;
+    return last_user_dir;
+}
 
 void confirm_last_deploy_later() {
     add_deployed(to_confirm, last_changes);
-    to_confirm_user_dir = user_dir_of(read_batch_file(server_batch_file));
+    to_confirm_user_dir = last_user_dir;
 }
 
 std::optional<std::string> user_dir_to_confirm() {
@@ -121,7 +125,8 @@ void rewrite_undone_deploy() {
 void deploy_settings() {
     // Read at every press, so that an edit of the batch file counts at once.
     const std::string batch_file = read_batch_file(server_batch_file);
-    const std::optional<server_path> saved_folder = saved_folder_path(user_dir_of(batch_file));
+    const std::string user_dir = user_dir_of(batch_file);
+    const std::optional<server_path> saved_folder = saved_folder_path(user_dir);
     const std::vector<layer_file> as_read = read_layer_files(saved_folder);
 
     const auto shown_before = loaded_texts();
@@ -137,6 +142,7 @@ void deploy_settings() {
     const std::vector<server_path> failed = replace_changed(files, as_read, cannot);
     show_deployed(files, texts, failed, saved_folder);
     last_changes.clear();
+    last_user_dir = user_dir;
     for (std::size_t row = 0; row < settings_map.size(); ++row)
         if (texts[row] != shown_before[row] && loaded_texts()[row] != shown_before[row])  // changed, and written
             last_changes.push_back({row, shown_before[row], loaded_texts()[row]});

@@ -11,10 +11,11 @@ void load_settings();
 // keys or left whole; the log line on success, one box naming the files otherwise.
 void deploy_settings();
 
-// A deploy while the server runs (see deploy_undone.h). What the last deploy
-// changed; the caller, which knows whether the server runs, keeps it to be
-// confirmed before the server next starts.
-bool last_deploy_changed_anything();
+// A deploy while the server runs (see deploy_undone.h). The -userdir= of the
+// server whose files the last deploy changed (as StartServer.bat gave it then);
+// nothing when it changed none. The caller, which knows whether that server runs,
+// keeps the changes to be confirmed before the server next starts.
+std::optional<std::string> server_of_last_deploy();
 void confirm_last_deploy_later();
 
 // The -userdir= of the server whose deploy waits to be confirmed; nothing when

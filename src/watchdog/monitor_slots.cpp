@@ -80,12 +80,19 @@ void monitor_tick(const slot& s) {
         case tick_step::stay_held_back:
             return;
         case tick_step::restart:
-            record.held_back_said = false;
             append_log_line(s.crash_line);
-            confirm_deploy_before_start(s);
-            if (!run_recorded(s.batch_file, record.last_restart)) append_log_line(s.restart_failed_line);
+            restart_server(s);
             return;
     }
+}
+
+bool restart_server(const slot& s) {
+    slot_record& record = record_of(s);
+    record.held_back_said = false;
+    confirm_deploy_before_start(s);
+    const bool ran = run_recorded(s.batch_file, record.last_restart);
+    if (!ran) append_log_line(s.restart_failed_line);
+    return ran;
 }
 
 // Every list gets the current names, one item per process, and keeps its text.

@@ -19,6 +19,11 @@ std::optional<std::string> start_monitor(const slot& s);
 // Stops the running slot: both its timers, its record started afresh.
 void stop_monitor(const slot& s);
 
+// Starts the slot's server through its batch file, recording what it starts; a
+// deploy that the server's end undid is written again first. Says so when the
+// batch file cannot run; whether it ran.
+bool restart_server(const slot& s);
+
 // Starts the batch file of that name beside the tool in a normal window, with the
 // tool's folder as its current directory; false when it is missing or cannot be
 // started.

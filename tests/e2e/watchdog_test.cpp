@@ -591,32 +591,31 @@ TEST(WatchdogSwitches, OneBoxListsEveryRefusalInSlotOrder) {
     EXPECT_TRUE(press_ok(*box));
 }
 
+// Starts the tool with slot 1 at a minute (its batch file, which names its server,
+// never runs) and a log file it cannot open, and answers the box that names the file.
+void start_with_a_log_file_it_cannot_open(running_tool& t, const std::wstring& file) {
+    write_batch(t.folder.root() / L"StartServer1.bat", {"start \"\" ConanSandboxServer.exe"});
+    ASSERT_TRUE(t.start_with(L"/watch1 absent.exe 60 /log \"" + file + L"\""));
+    const auto box = t.tool->wait_for_message_box();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text, L"日志文件无法打开,请检查: " + file);
+    EXPECT_TRUE(press_ok(*box));
+}
+
 // A log file that cannot be opened turns off no watching, and it is tried again.
 TEST(WatchdogSwitches, ALogFileThatCannotBeWrittenStopsNothing) {
     running_tool t;
-    // Never run (the slot's first check comes in a minute); it names its server.
-    const std::string names_its_server = "start \"\" ConanSandboxServer.exe";
-    write_batch(t.folder.root() / L"StartServer1.bat", {names_its_server});
-    ASSERT_TRUE(t.start_with(L"/watch1 absent.exe 60 /log \"no such folder\\w.log\""));
-    const auto box = t.tool->wait_for_message_box();
-    ASSERT_TRUE(box.has_value());
-    EXPECT_EQ(box->text, L"日志文件无法打开,请检查: no such folder\\w.log");
-    EXPECT_TRUE(press_ok(*box));
+    ASSERT_NO_FATAL_FAILURE(start_with_a_log_file_it_cannot_open(t, L"no such folder\\w.log"));
     EXPECT_EQ(window_text(t[control::启动监控1]), L"停止监控");
     ASSERT_TRUE(wait_for_lines(t.log, 4));
-    EXPECT_TRUE(starts_with(list_lines(t.log)[3], box->text + L" "));
+    EXPECT_TRUE(starts_with(list_lines(t.log)[3], L"日志文件无法打开,请检查: no such folder\\w.log "));
     EXPECT_FALSE(std::filesystem::exists(t.folder.root() / L"no such folder"));
 
     // A folder that comes some seconds after the start, as a drive that reconnects
     // after logon: the writer tries again, and the lines logged meanwhile reach the
     // file in order, then the recovery line, then every later line.
     running_tool u;
-    write_batch(u.folder.root() / L"StartServer1.bat", {names_its_server});
-    ASSERT_TRUE(u.start_with(L"/watch1 absent.exe 60 /log later\\w.log"));
-    const auto later_box = u.tool->wait_for_message_box();
-    ASSERT_TRUE(later_box.has_value());
-    EXPECT_EQ(later_box->text, L"日志文件无法打开,请检查: later\\w.log");
-    EXPECT_TRUE(press_ok(*later_box));
+    ASSERT_NO_FATAL_FAILURE(start_with_a_log_file_it_cannot_open(u, L"later\\w.log"));
     click(u[control::启动监控1]);  // stop, while the file cannot be written
     ASSERT_TRUE(wait_for_lines(u.log, 5));
     Sleep(3000);
