@@ -1,14 +1,37 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <map>
 
 #include "base/ascii_case.h"
 
 namespace {
 
 // The switches' words. Those with a slot end in the slot's number.
-constexpr std::wstring_view log_word = L"log", backups_word = L"backups", stop_grace_word = L"stopgrace";
 constexpr std::wstring_view watch_word = L"watch", restart_word = L"restart";
+
+// Switches that take a file.
+struct file_switch {
+    std::wstring_view word;
+    std::optional<std::wstring> command_line::*value;
+};
+constexpr file_switch file_switches[] = {
+    {L"log", &command_line::log_file},
+    {L"steamcmd", &command_line::steamcmd},
+};
+
+// Switches that take a whole number from lowest to highest.
+struct number_switch {
+    std::wstring_view word;
+    int lowest, highest;
+    std::optional<int> command_line::*value;
+};
+constexpr number_switch number_switches[] = {
+    {L"backups", 1, 99, &command_line::backups},
+    {L"stopgrace", 1, 3600, &command_line::stop_grace},
+    {L"updatecheck", 10, 1440, &command_line::update_check},
+    {L"updatelead", 1, 60, &command_line::update_lead},
+};
 
 struct switch_name {
     std::wstring word;             // lower case, without its number
@@ -20,7 +43,10 @@ std::optional<switch_name> switch_of(const std::wstring& argument) {
     if (argument.size() < 2 || (argument[0] != L'/' && argument[0] != L'-')) return std::nullopt;
     std::wstring word;
     for (wchar_t c : argument.substr(1)) word += ascii_lower(c);
-    if (word == log_word || word == backups_word || word == stop_grace_word) return switch_name{word, std::nullopt};
+    for (const file_switch& known : file_switches)
+        if (word == known.word) return switch_name{word, std::nullopt};
+    for (const number_switch& known : number_switches)
+        if (word == known.word) return switch_name{word, std::nullopt};
     for (const std::wstring_view slot_word : {watch_word, restart_word})
         if (word.size() > slot_word.size() && word.starts_with(slot_word) &&
             word.find_first_not_of(L"0123456789", slot_word.size()) == std::wstring::npos)
@@ -52,17 +78,15 @@ std::optional<std::vector<daily_time>> restart_times_of(std::wstring_view text) 
     return times;
 }
 
-// A whole number from 1 to the highest.
-std::optional<int> whole_number_of(const std::wstring& text, int highest) {
+// A whole number from lowest to highest.
+std::optional<int> whole_number_of(const std::wstring& text, int lowest, int highest) {
     const std::size_t digits = std::to_wstring(highest).size();
     if (text.empty() || text.size() > digits || text.find_first_not_of(L"0123456789") != std::wstring::npos)
         return std::nullopt;
     const int number = std::stoi(text);
-    if (number < 1 || number > highest) return std::nullopt;
+    if (number < lowest || number > highest) return std::nullopt;
     return number;
 }
-
-constexpr int most_backups = 99, longest_stop_grace = 3600;
 
 }  // namespace
 
@@ -70,7 +94,7 @@ std::variant<command_line, std::wstring> parse_command_line(std::span<const std:
     command_line parsed;
     std::array<std::optional<std::vector<daily_time>>, slot_table.size()> restart_times;
     std::array<std::wstring, slot_table.size()> restart_switches;  // as typed
-    std::wstring backups_switch, stop_grace_switch;
+    std::map<std::wstring, std::wstring> typed;                    // a switch's word: the switch as typed
     // The values after the switch at, or nothing when one is missing or is a switch.
     const auto values = [&](std::size_t at, std::size_t count) -> std::optional<std::span<const std::wstring>> {
         if (at + count >= arguments.size()) return std::nullopt;
@@ -83,22 +107,18 @@ std::variant<command_line, std::wstring> parse_command_line(std::span<const std:
         const std::wstring& argument = arguments[at];
         const std::optional<switch_name> name = switch_of(argument);
         if (!name) return argument;
-        if (name->word == log_word) {
-            const auto file = values(at, 1);
-            if (!file || parsed.log_file) return argument;
-            parsed.log_file = (*file)[0];
-            at += 1;
-            continue;
-        }
-        if (name->word == backups_word || name->word == stop_grace_word) {
-            const bool backups = name->word == backups_word;
-            std::optional<int>& number = backups ? parsed.backups : parsed.stop_grace;
+        if (!name->number) {
             const auto value = values(at, 1);
-            if (!value || number) return argument;
-            number = whole_number_of((*value)[0], backups ? most_backups : longest_stop_grace);
-            if (!number) return (*value)[0];
-            (backups ? backups_switch : stop_grace_switch) = argument;
+            if (!value || typed.contains(name->word)) return argument;
+            typed[name->word] = argument;
             at += 1;
+            for (const file_switch& known : file_switches)
+                if (name->word == known.word) parsed.*known.value = (*value)[0];
+            for (const number_switch& known : number_switches) {
+                if (name->word != known.word) continue;
+                parsed.*known.value = whole_number_of((*value)[0], known.lowest, known.highest);
+                if (!(parsed.*known.value)) return (*value)[0];
+            }
             continue;
         }
         const std::optional<std::size_t> slot = slot_of(*name->number);
@@ -124,8 +144,19 @@ std::variant<command_line, std::wstring> parse_command_line(std::span<const std:
         parsed.slots[slot]->restart_times = *restart_times[slot];
         any_restart = true;
     }
-    if (parsed.backups && !any_restart) return backups_switch;
-    if (parsed.stop_grace && !any_restart) return stop_grace_switch;
+    const bool any_watch = std::ranges::any_of(parsed.slots, [](const auto& request) { return request.has_value(); });
+    // A switch that means nothing without another: the first whose need is not met.
+    const struct {
+        std::wstring_view word;
+        bool given, needs_met;
+    } needs[] = {
+        {L"backups", parsed.backups.has_value(), any_restart || parsed.update_check},
+        {L"stopgrace", parsed.stop_grace.has_value(), any_restart || parsed.update_check},
+        {L"updatecheck", parsed.update_check.has_value(), parsed.steamcmd && any_watch},
+        {L"updatelead", parsed.update_lead.has_value(), parsed.update_check.has_value()},
+    };
+    for (const auto& need : needs)
+        if (need.given && !need.needs_met) return typed[std::wstring(need.word)];
     return parsed;
 }
 
@@ -133,5 +164,5 @@ std::string unusable_command_line_message(std::string_view argument) {
     const std::string last_slot = std::to_string(slot_table.size());
     return "命令行参数无效,请检查: " + std::string(argument) + "\n用法: /watch1 进程名 秒数 … /watch" + last_slot +
            " 进程名 秒数 /restart1 时:分[,时:分…] … /restart" + last_slot +
-           " 时:分 /backups 份数 /stopgrace 秒数 /log 文件名";
+           " 时:分 /backups 份数 /stopgrace 秒数 /log 文件名 /steamcmd 路径 /updatecheck 分钟 /updatelead 分钟";
 }

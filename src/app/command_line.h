@@ -12,6 +12,15 @@
 //                                                   waits for a server to end
 //                                                   (1 to 3600; 600 without it)
 //   /log FILE                                       every log line also to FILE
+//   /steamcmd PATH                                  steamcmd.exe: planned restarts
+//                                                   update the server where a newer
+//                                                   build is known
+//   /updatecheck MINUTES                            steamcmd asked for a newer
+//                                                   build every MINUTES (10 to
+//                                                   1440); one found restarts the
+//                                                   servers of its install to update
+//   /updatelead MINUTES                             how long before such a restart
+//                                                   its warnings begin (1 to 60; 15)
 //
 // A switch starts with "/" or "-", its letters in any case; any subset, in any
 // order, each at most once. Without arguments the tool runs as it always has.
@@ -37,13 +46,20 @@ struct command_line {
     std::optional<int> backups;
     std::optional<int> stop_grace;
     std::optional<std::wstring> log_file;
+    std::optional<std::wstring> steamcmd;  // as typed: relative to the tool's folder, or whole
+    std::optional<int> update_check;       // minutes between checks
+    std::optional<int> update_lead;
 };
+
+// How long before an update restart its warnings begin, without /updatelead.
+inline constexpr int default_update_lead_minutes = 15;
 
 // The switches, or the first argument that cannot be used: an unknown one, a slot
 // number outside the table, a value that is no valid time or count, or times less
 // than 16 minutes apart (the value); for a switch that lacks a value or comes a
-// second time, /restartN without /watchN, or /backups or /stopgrace without any
-// /restartN, the switch as it was typed. A value is any argument that is no switch.
+// second time, /restartN without /watchN, /backups or /stopgrace without any
+// /restartN or /updatecheck, /updatecheck without /steamcmd or any /watchN, or
+// /updatelead without /updatecheck, the switch as it was typed. A value is any argument that is no switch.
 std::variant<command_line, std::wstring> parse_command_line(std::span<const std::wstring> arguments);
 
 // The box for a command line that cannot be used: the argument, and the usage.

@@ -15,6 +15,8 @@ struct parse_case {
     std::vector<std::pair<std::size_t, std::vector<daily_time>>> restarts = {};  // slot index, times
     std::optional<int> backups = {};
     std::optional<int> stop_grace = {};
+    std::optional<std::wstring> steamcmd = {};
+    std::optional<int> update_check = {}, update_lead = {};
 };
 
 const parse_case parse_cases[] = {
@@ -68,6 +70,24 @@ const parse_case parse_cases[] = {
     {"a stop grace twice", {L"/watch1", L"x", L"1", L"/restart1", L"04:00", L"/stopgrace", L"5", L"/stopgrace", L"6"},
      {}, {}, L"/stopgrace"},
     {"a stop grace without a restart", {L"/watch1", L"x", L"1", L"/StopGrace", L"5"}, {}, {}, L"/StopGrace"},
+    {"update checks, with backups and a grace for their restarts",
+     {L"/watch1", L"x", L"1", L"/SteamCMD", L"C:\\steamcmd\\steamcmd.exe", L"/updatecheck", L"1440", L"/updatelead", L"60",
+      L"/backups", L"3", L"/stopgrace", L"60"},
+     {{0, {L"x", L"1"}}}, {}, {}, {}, 3, 60, L"C:\\steamcmd\\steamcmd.exe", 1440, 60},
+    {"steamcmd alone: planned restarts update", {L"/watch1", L"x", L"1", L"/restart1", L"04:00", L"/steamcmd", L"s.exe"},
+     {{0, {L"x", L"1"}}}, {}, {}, {{0, {240}}}, {}, {}, L"s.exe"},
+    {"checks more often than every 10 minutes",
+     {L"/watch1", L"x", L"1", L"/steamcmd", L"s.exe", L"/updatecheck", L"9"}, {}, {}, L"9"},
+    {"checks less often than once a day",
+     {L"/watch1", L"x", L"1", L"/steamcmd", L"s.exe", L"/updatecheck", L"1441"}, {}, {}, L"1441"},
+    {"checks without steamcmd", {L"/watch1", L"x", L"1", L"/UpdateCheck", L"60"}, {}, {}, L"/UpdateCheck"},
+    {"checks without a slot", {L"/steamcmd", L"s.exe", L"/updatecheck", L"60"}, {}, {}, L"/updatecheck"},
+    {"a lead without checks", {L"/watch1", L"x", L"1", L"/steamcmd", L"s.exe", L"-updatelead", L"5"}, {}, {},
+     L"-updatelead"},
+    {"a lead past an hour",
+     {L"/watch1", L"x", L"1", L"/steamcmd", L"s.exe", L"/updatecheck", L"60", L"/updatelead", L"61"}, {}, {}, L"61"},
+    {"steamcmd without its path", {L"/watch1", L"x", L"1", L"/steamcmd"}, {}, {}, L"/steamcmd"},
+    {"steamcmd twice", {L"/steamcmd", L"a.exe", L"/steamcmd", L"b.exe"}, {}, {}, L"/steamcmd"},
 };
 
 TEST(CommandLine, ParsesTheSwitchesOrNamesTheFirstArgumentThatCannotBeUsed) {
@@ -98,6 +118,9 @@ TEST(CommandLine, ParsesTheSwitchesOrNamesTheFirstArgumentThatCannotBeUsed) {
         EXPECT_EQ(line.log_file, c.log_file);
         EXPECT_EQ(line.backups, c.backups);
         EXPECT_EQ(line.stop_grace, c.stop_grace);
+        EXPECT_EQ(line.steamcmd, c.steamcmd);
+        EXPECT_EQ(line.update_check, c.update_check);
+        EXPECT_EQ(line.update_lead, c.update_lead);
     }
 }
 
