@@ -7,6 +7,7 @@
 #include "app/startup_win32.h"
 #include "app/slot_control.h"
 #include "restarts/planned_restarts.h"
+#include "restarts/server_updates.h"
 #include "settings/settings.h"
 #include "watchdog/watchdog.h"
 
@@ -20,6 +21,7 @@ constexpr std::array fixed_bindings{
     event_binding{control::窗口, event::created, main_window_created},
     event_binding{control::按钮1, event::clicked, deploy_and_confirm},
     event_binding{control::按钮2, event::clicked, start_server},
+    event_binding{control::更新时钟, event::period_elapsed, update_tick},
 };
 
 // Four bindings for each row of the slot table: its button, its two timers and its

@@ -3,6 +3,7 @@
 #include "base/controls.h"
 #include "base/log.h"
 #include "restarts/planned_restarts.h"
+#include "restarts/server_updates.h"
 #include "settings/settings.h"
 #include "watchdog/slot_server.h"
 #include "watchdog/watchdog.h"
@@ -21,8 +22,10 @@ std::optional<std::string> start_slot(const slot& s) {
     return refusal;
 }
 
+// No check while the slot's restart stops its server, nor while steamcmd updates
+// its install: a server started then would run on files half written.
 void check_slot(const slot& s) {
-    if (!restart_under_way(s)) monitor_tick(s);
+    if (!restart_under_way(s) && !install_updating(s)) monitor_tick(s);
 }
 
 void deploy_and_confirm() {
@@ -36,5 +39,6 @@ void deploy_and_confirm() {
 bool may_close() {
     const slot* restarting = slot_restarting();
     return !restarting ||
-           ask_yes_no(std::string(restarting->process_word) + "定时重启进行中,现在退出,服务端将不会重新启动。仍要退出吗?");
+           ask_yes_no(std::string(restarting->process_word) + restart_word(*restart_kind_under_way(*restarting)) +
+                      "进行中,现在退出,服务端将不会重新启动。仍要退出吗?");
 }

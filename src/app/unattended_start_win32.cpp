@@ -13,6 +13,7 @@
 #include "base/tool_folder.h"
 #include "base/wide_text_win32.h"
 #include "restarts/planned_restarts.h"
+#include "restarts/server_updates.h"
 
 namespace {
 
@@ -37,7 +38,10 @@ void take_command_line(const std::vector<std::wstring>& arguments) {
     const auto parsed = parse_command_line(arguments);
     if (const auto* unusable = std::get_if<std::wstring>(&parsed))
         return show_message(unusable_command_line_message(narrow(*unusable)));
-    requested = std::get<command_line>(parsed);
+    const command_line& line = std::get<command_line>(parsed);
+    if (line.steamcmd && !file_exists(path_from(run_directory(), *line.steamcmd)))
+        return show_message(unusable_command_line_message(narrow(*line.steamcmd)));
+    requested = line;
 }
 
 void start_unattended() {
@@ -52,6 +56,9 @@ void start_unattended() {
     std::vector<refusal> refusals;
     if (requested->log_file) start_log_file(path_from(run_directory(), *requested->log_file), narrow(*requested->log_file));
     if (requested->stop_grace) set_stop_grace(*requested->stop_grace);
+    if (requested->steamcmd)
+        set_server_updates(path_from(run_directory(), *requested->steamcmd), requested->update_check,
+                           requested->update_lead.value_or(default_update_lead_minutes));
     for (std::size_t row = 0; row < slot_table.size(); ++row) {
         const auto& request = requested->slots[row];
         if (!request) continue;

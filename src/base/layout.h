@@ -26,6 +26,7 @@ enum class control : int {
     分组框3, 日志框,
     时钟1, 时钟2, 时钟3, 时钟4,
     重启时钟1, 重启时钟2, 重启时钟3, 重启时钟4,
+    更新时钟,
 };
 
 enum class control_kind { window, group_box, label, edit_box, combo_box, button, list_box, timer };
@@ -111,6 +112,8 @@ inline constexpr auto layout_table = [] {
         layout_row{重启时钟2, k::timer, 窗口, 0, 0, 0, 0, "", {}},
         layout_row{重启时钟3, k::timer, 窗口, 0, 0, 0, 0, "", {}},
         layout_row{重启时钟4, k::timer, 窗口, 0, 0, 0, 0, "", {}},
+        // The server updates' clock.
+        layout_row{更新时钟, k::timer, 窗口, 0, 0, 0, 0, "", {}},
     };
 }();
 

@@ -11,10 +11,12 @@
 //                        fails the restart
 //   waiting_for_turn     waits while another slot's backup runs (one at a time)
 //   backing_up           waits for the copy
+//   waiting_for_update   waits while its install is updated (see server_updates.h)
 //   start_again          the batch file, never while the server runs again
 //
 // A restart ends done ("定时重启完成"), failed ("定时重启失败: ..."), or stopped
-// (停止监控 pressed meanwhile: the slot stops once the step under way is done).
+// (停止监控 pressed meanwhile: the slot stops once the step under way is done). An
+// update restart's lines say "更新重启" instead.
 #include "restarts/planned_restarts.h"
 
 #include <algorithm>
@@ -31,6 +33,7 @@
 #include "restarts/rcon.h"
 #include "restarts/rcon_exchange.h"
 #include "restarts/server_stop.h"
+#include "restarts/server_updates.h"
 #include "restarts/stop_request.h"
 #include "restarts/world_backup.h"
 #include "settings/profile_file.h"
@@ -45,10 +48,18 @@ constexpr std::uint64_t forced_end_wait_ms = 10000;  // for processes ended by f
 
 int stop_grace_seconds = default_stop_grace_seconds;
 
-enum class restart_step { asking_server, waiting_for_end, waiting_after_force, waiting_for_turn, backing_up };
+enum class restart_step {
+    asking_server,
+    waiting_for_end,
+    waiting_after_force,
+    waiting_for_turn,
+    backing_up,
+    waiting_for_update
+};
 
 // The restart under way.
 struct restart_progress {
+    restart_kind kind = restart_kind::planned;
     date_time planned;
     restart_step step = restart_step::waiting_for_end;
     std::uint64_t stop_asked_ms = 0, forced_ms = 0;
@@ -82,6 +93,11 @@ slot_restarts& restarts_of(const slot& s) { return restarts[slot_index(s)]; }
 
 void say(const slot& s, const std::string& words) { append_log_line(std::string(s.process_word) + words + " "); }
 
+// A line of the restart under way, after its word: "定时重启: 正在关闭服务端".
+void say_step(const slot& s, const restart_progress& progress, const std::string& words) {
+    say(s, restart_word(progress.kind) + words);
+}
+
 schedule_clock clock_now() { return {local_seconds(current_time()), utc_seconds()}; }
 
 rcon_notes& notes_for(slot_restarts& r, const date_time& restart) {
@@ -106,10 +122,10 @@ rcon_settings slot_rcon_settings(const slot& s) {
 
 // Warnings due in one tick, each in the log, and for the players in order on one
 // connection.
-void warn(const slot& s, slot_restarts& r, const std::vector<planned_event>& warnings) {
+void warn(const slot& s, slot_restarts& r, const std::vector<planned_event>& warnings, restart_kind kind) {
     if (warnings.empty()) return;
     for (const planned_event& warning : warnings)
-        say(s, "将在" + std::to_string(warning.minutes_before) + "分钟后定时重启");
+        say(s, "将在" + std::to_string(warning.minutes_before) + "分钟后" + restart_word(kind));
     rcon_notes& notes = notes_for(r, warnings.back().restart);
     const rcon_settings rcon = slot_rcon_settings(s);
     if (!rcon.enabled) {
@@ -121,7 +137,7 @@ void warn(const slot& s, slot_restarts& r, const std::vector<planned_event>& war
     std::vector<std::string> broadcasts;
     notes.warning_minutes.clear();
     for (const planned_event& warning : warnings) {
-        broadcasts.push_back("broadcast " + rcon_warning_text(warning.minutes_before));
+        broadcasts.push_back("broadcast " + rcon_warning_text(warning.minutes_before, kind == restart_kind::update));
         notes.warning_minutes.push_back(warning.minutes_before);
     }
     notes.warning = start_rcon_commands(rcon.port, rcon.password, std::move(broadcasts), true);
@@ -168,19 +184,23 @@ void send_ctrl_c(const slot& s, restart_progress& progress) {
             sent = true;
             reached.insert(reached.end(), on_console->begin(), on_console->end());
         } else if (end_process(id)) {
-            say(s, "定时重启: 无法请求服务端关闭,已强制结束(进程号 " + std::to_string(id) + ")");
+            say_step(s, progress, ": 无法请求服务端关闭,已强制结束(进程号 " + std::to_string(id) + ")");
         }
     }
-    if (sent) say(s, "定时重启: 已向服务端控制台发送Ctrl+C");
+    if (sent) say_step(s, progress, ": 已向服务端控制台发送Ctrl+C");
 }
 
-void begin(const slot& s, slot_restarts& r, const date_time& planned) {
-    if (r.under_way) return say(s, "定时重启已跳过: 上一次定时重启尚未完成");
+void begin(const slot& s, slot_restarts& r, const date_time& planned, restart_kind kind) {
+    const bool updating = (r.under_way && r.under_way->kind == restart_kind::update) ||
+                          update_restart_of_install_under_way(s);
+    if (kind == restart_kind::planned && updating) return say(s, "定时重启已跳过: 更新重启进行中");
+    if (r.under_way) return say(s, restart_word(kind) + "已跳过: 上一次" + restart_word(r.under_way->kind) + "尚未完成");
     const bool password_refused = notes_for(r, planned).password_refused;
     restart_progress& progress = r.under_way.emplace();
+    progress.kind = kind;
     progress.planned = planned;
     progress.stop_asked_ms = steady_ms();
-    say(s, "定时重启: 正在关闭服务端");
+    say_step(s, progress, ": 正在关闭服务端");
     const rcon_settings rcon = slot_rcon_settings(s);
     switch (choose_stop_request(rcon.enabled, password_refused)) {
         case stop_request::rcon_shutdown:
@@ -208,8 +228,18 @@ std::optional<backup_request> backup_request_of(const slot& s, const slot_restar
 }
 
 void start_again(const slot& s, slot_restarts& r) {
-    if (server_still_runs(s)) return finish(s, r, "定时重启失败: 服务端已在运行,未重新启动");
-    finish(s, r, restart_server(s) ? "定时重启完成" : "");
+    const std::string word = restart_word(r.under_way->kind);
+    if (server_still_runs(s)) return finish(s, r, word + "失败: 服务端已在运行,未重新启动");
+    finish(s, r, restart_server(s) ? word + "完成" : "");
+}
+
+// Its install updated where that is due, then the start.
+void update_then_start_again(const slot& s, slot_restarts& r) {
+    restart_progress& progress = *r.under_way;
+    progress.step = restart_step::waiting_for_update;
+    if (update_before_start(s, progress.kind) == update_turn::wait) return;
+    if (progress.stop_after_step) return finish(s, r, "");
+    start_again(s, r);
 }
 
 void take_backup_turn(const slot& s, slot_restarts& r) {
@@ -219,7 +249,7 @@ void take_backup_turn(const slot& s, slot_restarts& r) {
     const std::optional<backup_request> request = backup_request_of(s, r);
     if (!request) {
         say(s, "存档备份失败,继续重启: 无法确定存档文件夹(" + std::string(s.batch_file) + "的-userdir=含有%)");
-        return start_again(s, r);
+        return update_then_start_again(s, r);
     }
     backup_turn = &s;
     progress.step = restart_step::backing_up;
@@ -228,17 +258,17 @@ void take_backup_turn(const slot& s, slot_restarts& r) {
 
 void servers_ended(const slot& s, slot_restarts& r) {
     if (r.under_way->stop_after_step) return finish(s, r, "");
-    if (r.backups <= 0) return start_again(s, r);
+    if (r.backups <= 0) return update_then_start_again(s, r);
     r.under_way->step = restart_step::waiting_for_turn;
     take_backup_turn(s, r);
 }
 
 // Each of the slot's processes that still runs is ended, and said by its id.
-void end_by_force(const slot& s, std::int64_t seconds) {
+void end_by_force(const slot& s, const restart_progress& progress, std::int64_t seconds) {
     for (const unsigned long id : slot_server_ids(s).value_or(std::vector<unsigned long>{}))
         if (end_process(id))
-            say(s, "定时重启: 服务端" + std::to_string(seconds) + "秒内未退出,已强制结束(进程号 " + std::to_string(id) +
-                       ")");
+            say_step(s, progress,
+                     ": 服务端" + std::to_string(seconds) + "秒内未退出,已强制结束(进程号 " + std::to_string(id) + ")");
 }
 
 std::optional<std::int64_t> seconds_since_slot_world_written(const slot& s) {
@@ -256,7 +286,7 @@ void advance(const slot& s, slot_restarts& r) {
             progress.shutdown.reset();
             if (outcome->delivered) {
                 progress.step = restart_step::waiting_for_end;
-                return say(s, "定时重启: 已通过RCON请求服务端关闭");
+                return say_step(s, progress, ": 已通过RCON请求服务端关闭");
             }
             r.rcon.password_refused = r.rcon.password_refused || outcome->password_refused;
             say(s, "RCON关闭请求失败: " + outcome->failure);
@@ -271,18 +301,19 @@ void advance(const slot& s, slot_restarts& r) {
                 progress.world_written_said);
             if (wait.step == stop_wait_step::wait) return;
             if (wait.step == stop_wait_step::wait_world_written) {
-                if (!progress.world_written_said) say(s, "定时重启: 存档仍在写入,继续等待");
+                if (!progress.world_written_said) say_step(s, progress, ": 存档仍在写入,继续等待");
                 progress.world_written_said = true;
                 return;
             }
-            end_by_force(s, wait.seconds);
+            end_by_force(s, progress, wait.seconds);
             progress.step = restart_step::waiting_after_force;
             progress.forced_ms = steady_ms();
             return;
         }
         case restart_step::waiting_after_force:
             if (steady_ms() - progress.forced_ms < forced_end_wait_ms) return;
-            if (server_still_runs(s)) return finish(s, r, "定时重启失败: 服务端未能结束,未备份,未重新启动");
+            if (server_still_runs(s))
+                return finish(s, r, restart_word(progress.kind) + "失败: 服务端未能结束,未备份,未重新启动");
             return servers_ended(s, r);
         case restart_step::waiting_for_turn:
             return take_backup_turn(s, r);
@@ -293,12 +324,16 @@ void advance(const slot& s, slot_restarts& r) {
             backup_turn = nullptr;
             say(s, outcome->backed_up ? "存档已备份: " + outcome->text : "存档备份失败,继续重启: " + outcome->text);
             if (progress.stop_after_step) return finish(s, r, "");
-            return start_again(s, r);
+            return update_then_start_again(s, r);
         }
+        case restart_step::waiting_for_update:
+            return update_then_start_again(s, r);
     }
 }
 
 }  // namespace
+
+std::string restart_word(restart_kind kind) { return kind == restart_kind::update ? "更新重启" : "定时重启"; }
 
 void plan_restarts(const slot& s, const std::vector<daily_time>& times, int backups) {
     slot_restarts& r = restarts_of(s);
@@ -325,19 +360,40 @@ void schedule_tick(const slot& s) {
             warnings.push_back(event);
             continue;
         }
-        warn(s, r, std::exchange(warnings, {}));
-        begin(s, r, event.restart);
+        warn(s, r, std::exchange(warnings, {}), restart_kind::planned);
+        begin(s, r, event.restart, restart_kind::planned);
     }
-    warn(s, r, warnings);
+    warn(s, r, warnings, restart_kind::planned);
     say_how_the_players_were_warned(s, r);
     if (r.under_way) advance(s, r);
 }
 
 bool restart_under_way(const slot& s) { return restarts_of(s).under_way.has_value(); }
 
+std::optional<restart_kind> restart_kind_under_way(const slot& s) {
+    const auto& under_way = restarts_of(s).under_way;
+    return under_way ? std::optional(under_way->kind) : std::nullopt;
+}
+
+bool waiting_for_update(const slot& s) {
+    const auto& under_way = restarts_of(s).under_way;
+    return under_way && under_way->step == restart_step::waiting_for_update;
+}
+
+void warn_of_update_restart(const slot& s, const std::vector<int>& minutes, const date_time& planned) {
+    std::vector<planned_event> warnings;
+    for (const int before : minutes) warnings.push_back({before, planned});
+    warn(s, restarts_of(s), warnings, restart_kind::update);
+}
+
+void begin_update_restart(const slot& s, const date_time& planned) {
+    begin(s, restarts_of(s), planned, restart_kind::update);
+    set_period(s.schedule_timer, schedule_period_ms);  // its steps, as a planned restart's
+}
+
 void stop_after_restart_step(const slot& s) {
     restart_progress& progress = *restarts_of(s).under_way;
-    if (!progress.stop_after_step) say(s, "定时重启进行中,当前步骤完成后停止监控,服务端不会重新启动");
+    if (!progress.stop_after_step) say_step(s, progress, "进行中,当前步骤完成后停止监控,服务端不会重新启动");
     progress.stop_after_step = true;
 }
 

@@ -2,10 +2,12 @@
 // its world while it is down, and starts it again through its batch file, with
 // warnings 15, 5 and 1 minutes before in the log and, where its RCON is enabled,
 // in game. A slot's plan is its own while the tool runs; the restart under way is
-// kept apart from it.
+// kept apart from it. An update restart (see server_updates.h) takes the same
+// steps, and waits for its install's update between the backup and the start.
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +16,11 @@
 
 // The plan the command line gives a slot (times, and with backups > 0 that many
 // backups kept); kept when the slot stops, armed whenever it starts.
+// A restart of the slot's plan, or one for a server update; the log names them
+// "定时重启" and "更新重启".
+enum class restart_kind { planned, update };
+std::string restart_word(restart_kind kind);
+
 void plan_restarts(const slot& s, const std::vector<daily_time>& times, int backups);
 
 // How long a stopped server gets to end, for every slot.
@@ -26,6 +33,16 @@ void arm_planned_restarts(const slot& s);
 void schedule_tick(const slot& s);
 
 bool restart_under_way(const slot& s);
+std::optional<restart_kind> restart_kind_under_way(const slot& s);
+
+// The restart has stopped the server (and backed up its world) and waits to start
+// it again until its install is updated or needs no update.
+bool waiting_for_update(const slot& s);
+
+// An update restart of the slot's server: its warnings (minutes before, in order)
+// in the log and in game, and the restart itself, as a planned restart's.
+void warn_of_update_restart(const slot& s, const std::vector<int>& minutes, const date_time& planned);
+void begin_update_restart(const slot& s, const date_time& planned);
 
 // 停止监控 during the slot's restart: said, and the slot stops once the step under
 // way is done; its server is not started again.

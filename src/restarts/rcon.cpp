@@ -55,9 +55,10 @@ rcon_settings rcon_settings_of(std::string_view default_game, std::string_view s
     return settings;
 }
 
-std::string rcon_warning_text(int minutes) {
+std::string rcon_warning_text(int minutes, bool for_update) {
     const std::string n = std::to_string(minutes);
-    return utf8_from_window_text("服务器将在" + n + "分钟后重启 / Server restart in " + n + " min");
+    return utf8_from_window_text(for_update ? "服务器将在" + n + "分钟后重启更新 / Server restart for an update in " + n + " min"
+                                            : "服务器将在" + n + "分钟后重启 / Server restart in " + n + " min");
 }
 
 std::string rcon_bytes(const rcon_packet& packet) {

@@ -26,8 +26,9 @@ struct rcon_settings {
 // case; a port that is no number from 1 to 65535 is taken as missing.
 rcon_settings rcon_settings_of(std::string_view default_game, std::string_view saved_game, std::string_view batch_file);
 
-// The text players see: "服务器将在N分钟后重启 / Server restart in N min", UTF-8.
-std::string rcon_warning_text(int minutes);
+// The text players see: "服务器将在N分钟后重启 / Server restart in N min", or for an
+// update "服务器将在N分钟后重启更新 / Server restart for an update in N min"; UTF-8.
+std::string rcon_warning_text(int minutes, bool for_update);
 
 namespace rcon_type {
 inline constexpr std::int32_t response = 0, command = 2, auth_response = 2, auth = 3;

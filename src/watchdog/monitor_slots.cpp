@@ -34,6 +34,8 @@ void start_afresh(const slot& s) {
 
 slot_record& record_of(const slot& s) { return records[slot_index(s)]; }
 
+bool slot_started(const slot& s) { return read_caption(s.button) == caption_running; }
+
 void stop_monitor(const slot& s) {
     start_afresh(s);
     append_log_line(s.stop_line);

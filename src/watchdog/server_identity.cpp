@@ -232,6 +232,10 @@ bool lies_in_folder(std::wstring_view file, std::wstring_view folder) {
            same_path_folded(file.substr(0, folder.size()), folder);
 }
 
+bool same_folder(std::wstring_view a, std::wstring_view b) {
+    return same_path_folded(without_closing_separators(a), without_closing_separators(b));
+}
+
 std::optional<std::string> known_user_dir(std::string_view batch_or_command_line) {
     std::string user_dir = user_dir_of(batch_or_command_line);
     if (user_dir.find('%') != std::string::npos) return std::nullopt;
@@ -249,6 +253,6 @@ server_owner owner_of(const slot_server& wanted, const process_facts& process) {
 
 bool same_server(const slot_server& a, const slot_server& b) {
     return a.known() && b.known() &&
-           same_path_folded(without_closing_separators(*a.folder), without_closing_separators(*b.folder)) &&
+           same_folder(*a.folder, *b.folder) &&
            to_lower_case(*a.user_dir) == to_lower_case(*b.user_dir);
 }

@@ -32,6 +32,9 @@ std::wstring server_root_of(std::wstring_view folder);
 // the folder with or without its closing separator.
 bool lies_in_folder(std::wstring_view file, std::wstring_view folder);
 
+// The two name one folder, by the same rule.
+bool same_folder(std::wstring_view a, std::wstring_view b);
+
 // What a slot knows of its server: its folder (whole) and its -userdir= (empty for
 // none); nothing where it cannot know it.
 struct slot_server {

@@ -80,7 +80,7 @@ slot_server server_in_batch_file(const slot& s) {
 std::optional<std::string> refusal_of_same_server(const slot& s, const slot_server& server) {
     const std::string name = to_lower_case(read_text(s.process_list));
     for (const slot& other : slot_table)
-        if (&other != &s && read_caption(other.button) == caption_running &&
+        if (&other != &s && slot_started(other) &&
             to_lower_case(read_text(other.process_list)) == name && same_server(server, record_of(other).server))
             return std::string(s.process_word) + "与" + std::string(other.process_word) + "监控的是同一个服务端,请检查!";
     return std::nullopt;
@@ -157,7 +157,7 @@ void confirm_deploy_before_start(const slot& s) {
 
 bool server_of_folder_runs(const std::string& user_dir) {
     for (const slot& s : slot_table)
-        if (read_caption(s.button) == caption_running && is_tool_folders_server(s, user_dir) &&
+        if (slot_started(s) && is_tool_folders_server(s, user_dir) &&
             slot_server_running(s) == true)
             return true;
     return false;

@@ -16,6 +16,9 @@ void monitor_tick(const slot& s);   // the slot's check at its timer
 // cannot, nothing changes and the refusal's text is returned.
 std::optional<std::string> start_monitor(const slot& s);
 
+// Whether the slot is started (its button offers to stop it).
+bool slot_started(const slot& s);
+
 // Stops the running slot: both its timers, its record started afresh.
 void stop_monitor(const slot& s);
 

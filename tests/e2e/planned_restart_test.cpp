@@ -270,7 +270,7 @@ TEST(PlannedRestart, PlayersAreWarnedAndServersStoppedThroughRcon) {
         expected.push_back(word + L"定时重启完成 ");
         EXPECT_EQ(lines_of(log, word), expected);
     }
-    EXPECT_EQ(answering.commands(), (std::vector<std::string>{"broadcast " + rcon_warning_text(1), "shutdown"}));
+    EXPECT_EQ(answering.commands(), (std::vector<std::string>{"broadcast " + rcon_warning_text(1, false), "shutdown"}));
     EXPECT_EQ(answering.logins(), 3) << "slot 1 twice, slot 2 once: its refused password is not tried again";
     EXPECT_FALSE(std::filesystem::exists(root / L"ctrl-c1.txt")) << "no Ctrl+C after the shutdown";
     for (const wchar_t* noted : {L"ctrl-c2.txt", L"ctrl-c3.txt", L"ctrl-c4.txt"})

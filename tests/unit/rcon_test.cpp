@@ -104,8 +104,10 @@ TEST(Rcon, SettingsComeFromTheGameIniLayersAndTheSwitch) {
 }
 
 TEST(Rcon, TheWarningIsUtf8) {
-    EXPECT_EQ(rcon_warning_text(5), "\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE5\xB0\x86\xE5\x9C\xA8" "5"
-                                    "\xE5\x88\x86\xE9\x92\x9F\xE5\x90\x8E\xE9\x87\x8D\xE5\x90\xAF / Server restart in 5 min");
+    const std::string in_five_minutes = "\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\xE5\xB0\x86\xE5\x9C\xA8" "5"
+                                        "\xE5\x88\x86\xE9\x92\x9F\xE5\x90\x8E\xE9\x87\x8D\xE5\x90\xAF";  // 服务器将在5分钟后重启
+    EXPECT_EQ(rcon_warning_text(5, false), in_five_minutes + " / Server restart in 5 min");
+    EXPECT_EQ(rcon_warning_text(5, true), in_five_minutes + "\xE6\x9B\xB4\xE6\x96\xB0 / Server restart for an update in 5 min");
 }
 
 }  // namespace

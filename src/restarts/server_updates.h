@@ -1,0 +1,36 @@
+// Server updates through steamcmd (switches /steamcmd, /updatecheck, /updatelead).
+// Every so many minutes steamcmd is asked for the newest build of the branch each
+// install follows, an install being the folder a started slot's server lies in
+// (one however many slots). A newer build plans an update restart of every slot
+// whose server lies in that install: the warnings and steps of a planned restart,
+// and once all of their servers are down, one steamcmd app_update; the manifest
+// after it is the only proof. A planned restart updates its install between the
+// stop and the start where a newer build is known and no other server of the
+// install runs. Only one steamcmd runs at a time, on a worker thread; an update
+// that failed is not tried by an update restart again. Without /steamcmd nothing
+// here acts.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "restarts/planned_restarts.h"
+#include "watchdog/slot_table.h"
+
+// steamcmd.exe (whole); checks every so many minutes, or none; how far ahead an
+// update restart is planned.
+void set_server_updates(const std::wstring& steamcmd, std::optional<int> check_minutes, int lead_minutes);
+
+// The updates' clock, once a second: checks, update restarts, update runs.
+void update_tick();
+
+// steamcmd updates the slot's install now: nothing of it may start.
+bool install_updating(const slot& s);
+
+// An update restart of the slot's install has begun and not yet ended.
+bool update_restart_of_install_under_way(const slot& s);
+
+// Asked by the slot's restart once its server is down (and its world backed up),
+// every tick until it may start the server again.
+enum class update_turn { wait, go_on };
+update_turn update_before_start(const slot& s, restart_kind kind);

@@ -1,0 +1,162 @@
+// steamcmd's process: created at normal priority without a window, in a job of
+// its own, its standard output and error one pipe that this worker reads while it
+// runs. What it started is ended through that job (and steamcmd by its own
+// handle) when it runs too long or says nothing for too long.
+#include <windows.h>
+
+#include "base/log.h"
+#include "base/text_encodings.h"
+#include "base/wide_text_win32.h"
+#include "settings/profile_file.h"
+#include "updates/steamcmd.h"
+
+namespace {
+
+constexpr std::uint64_t check_longest_ms = 5 * 60 * 1000;
+constexpr std::uint64_t update_silent_longest_ms = 60 * 60 * 1000;
+constexpr DWORD look_every_ms = 100;
+
+struct steamcmd_limits {
+    std::uint64_t longest_ms = 0, silent_longest_ms = 0;  // 0: none
+};
+
+struct handle_owner {
+    HANDLE handle = nullptr;
+    ~handle_owner() {
+        if (handle && handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+};
+
+std::wstring folder_of(const std::wstring& file) {
+    const std::size_t slash = file.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? std::wstring(L".") : file.substr(0, slash);
+}
+
+// Each whole line read so far gives its progress figure, if it has one.
+void take_progress(std::string& pending, std::atomic<int>* progress) {
+    for (std::size_t end; (end = pending.find_first_of("\r\n")) != std::string::npos;) {
+        if (progress)
+            if (const std::optional<int> percent = update_progress_of(std::string_view(pending).substr(0, end)))
+                *progress = *percent;
+        pending.erase(0, end + 1);
+    }
+}
+
+steamcmd_run run_steamcmd(const std::wstring& program, const std::wstring& arguments, steamcmd_limits limits,
+                          std::atomic<int>* progress) {
+    steamcmd_run run;
+    SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+    handle_owner reader, writer, nothing_in;
+    if (!CreatePipe(&reader.handle, &writer.handle, &inherited, 0) ||
+        !SetHandleInformation(reader.handle, HANDLE_FLAG_INHERIT, 0)) {
+        return {run_end::not_started, GetLastError(), {}};
+    }
+    nothing_in.handle = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherited,
+                                    OPEN_EXISTING, 0, nullptr);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nothing_in.handle;
+    startup.hStdOutput = startup.hStdError = writer.handle;
+    std::wstring command_line = L"\"" + program + L"\" " + arguments;
+    PROCESS_INFORMATION started{};
+    if (!CreateProcessW(program.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                        CREATE_NO_WINDOW | CREATE_SUSPENDED | NORMAL_PRIORITY_CLASS, nullptr,
+                        folder_of(program).c_str(), &startup, &started))
+        return {run_end::not_started, GetLastError(), {}};
+    handle_owner process{started.hProcess}, thread{started.hThread};
+    // The job holds what steamcmd starts; without one, steamcmd's own process is
+    // all that is waited for.
+    handle_owner job{CreateJobObjectW(nullptr, nullptr)};
+    if (job.handle && !AssignProcessToJobObject(job.handle, process.handle)) {
+        CloseHandle(job.handle);
+        job.handle = nullptr;
+    }
+    ResumeThread(thread.handle);
+    CloseHandle(writer.handle);  // the pipe ends when steamcmd's copies of it close
+    writer.handle = nullptr;
+    const auto all_ended = [&] {
+        if (WaitForSingleObject(process.handle, look_every_ms) != WAIT_OBJECT_0) return false;
+        JOBOBJECT_BASIC_ACCOUNTING_INFORMATION counts{};
+        if (!job.handle || !QueryInformationJobObject(job.handle, JobObjectBasicAccountingInformation, &counts,
+                                                      sizeof counts, nullptr) ||
+            counts.ActiveProcesses == 0)
+            return true;
+        Sleep(look_every_ms);  // steamcmd started again: its first process is gone
+        return false;
+    };
+
+    const std::uint64_t began = steady_ms();
+    std::uint64_t last_output = began;
+    std::string pending;
+    const auto read_what_waits = [&] {
+        DWORD waiting = 0;
+        while (PeekNamedPipe(reader.handle, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
+            char chunk[4096];
+            DWORD count = 0;
+            if (!ReadFile(reader.handle, chunk, std::min<DWORD>(waiting, sizeof chunk), &count, nullptr) || count == 0)
+                return;
+            run.output.append(chunk, count);
+            pending.append(chunk, count);
+            last_output = steady_ms();
+        }
+        take_progress(pending, progress);
+    };
+    for (;;) {
+        read_what_waits();
+        if (all_ended()) break;
+        const std::uint64_t now = steady_ms();
+        const bool too_long = limits.longest_ms && now - began >= limits.longest_ms;
+        const bool silent = limits.silent_longest_ms && now - last_output >= limits.silent_longest_ms;
+        if (too_long || silent) {
+            if (job.handle) TerminateJobObject(job.handle, 1);
+            TerminateProcess(process.handle, 1);
+            WaitForSingleObject(process.handle, 10000);
+            run.end = too_long ? run_end::too_long : run_end::silent_too_long;
+            return run;
+        }
+    }
+    read_what_waits();
+    DWORD code = 0;
+    GetExitCodeProcess(process.handle, &code);
+    run.code = code;
+    return run;
+}
+
+std::wstring manifest_path(const std::wstring& install) { return install + L"\\" + widen(manifest_file); }
+
+}  // namespace
+
+std::optional<std::string> read_manifest(const std::wstring& install) {
+    std::optional<std::string> bytes = read_file_bytes(manifest_path(install));
+    if (bytes && bytes->empty()) return std::nullopt;
+    return bytes;
+}
+
+std::shared_ptr<build_check_work> start_build_check(const std::wstring& steamcmd, std::vector<std::wstring> installs) {
+    return build_check_work::start(
+        [steamcmd, installs = std::move(installs)] {
+            DeleteFileW((folder_of(steamcmd) + L"\\" + widen(app_info_cache_file)).c_str());
+            build_check_outcome outcome;
+            outcome.run = run_steamcmd(steamcmd, build_query_arguments(), {check_longest_ms, 0}, nullptr);
+            for (const std::wstring& install : installs) outcome.manifests.push_back(read_manifest(install));
+            return outcome;
+        },
+        [](const std::string&) { return build_check_outcome{{run_end::not_started, 0, {}}, {}}; });
+}
+
+app_update_work start_app_update(const std::wstring& steamcmd, const std::wstring& install,
+                                 const std::string& branch) {
+    app_update_work work{std::make_shared<std::atomic<int>>(-1), nullptr};
+    const std::u16string branch_units = to_utf16(branch, code_page::utf8);
+    const std::wstring arguments = app_update_arguments(install, std::wstring(branch_units.begin(), branch_units.end()));
+    work.done = background_work<app_update_outcome>::start(
+        [progress = work.progress, steamcmd, install, arguments] {
+            app_update_outcome outcome;
+            outcome.run = run_steamcmd(steamcmd, arguments, {0, update_silent_longest_ms}, progress.get());
+            outcome.manifest = read_manifest(install);
+            return outcome;
+        },
+        [](const std::string&) { return app_update_outcome{{run_end::not_started, 0, {}}, {}}; });
+    return work;
+}
