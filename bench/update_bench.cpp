@@ -1,0 +1,99 @@
+// A server update with the real clock and the stand-in steamcmd: how long the
+// window leaves a message unanswered (a probe sends it one every 10 ms) while
+// steamcmd answers a check, and while the update restart stops the server and
+// steamcmd updates the install, printing 200,000 progress lines at once through
+// the pipe. The batch files' runs, with their wait of up to a second, fall outside
+// both phases. The goal, as for the world's copy, is 100 ms.
+#include <windows.h>
+
+#include <atomic>
+#include <cstdio>
+#include <thread>
+
+#include "../tests/e2e/driver.h"
+#include "bench_report.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr int progress_lines = 200000;
+
+bool has_line_starting(HWND log, const std::wstring& start) {
+    for (const std::wstring& line : list_lines(log))
+        if (starts_with(line, start)) return true;
+    return false;
+}
+
+}  // namespace
+
+int main() {
+    temp_folder folder(L"update-bench");
+    const path& root = folder.root();
+    lay_out_server_root(root);
+    const path steamcmd = root / L"steamcmd";
+    std::filesystem::create_directories(steamcmd);
+    std::filesystem::copy_file(built_file(L"stand_in_steamcmd.exe"), steamcmd / L"steamcmd.exe");
+    write_file(steamcmd / L"app_info.txt",
+               "\"443030\"\r\n{\r\n\t\"depots\"\r\n\t{\r\n\t\t\"branches\"\r\n\t\t{\r\n\t\t\t\"public\"\r\n\t\t\t{\r\n"
+               "\t\t\t\t\"buildid\"\t\t\"200\"\r\n\t\t\t}\r\n\t\t}\r\n\t}\r\n}\r\n");
+    write_file(steamcmd / L"progress_lines.txt", std::to_string(progress_lines));
+    write_file(root / L"steamapps/appmanifest_443030.acf", "\"AppState\"\n{\n\t\"buildid\"\t\t\"100\"\n}\n");
+    write_file(root / L"stand_in_update.txt", "200");
+    const std::wstring server = L"UpdateBench" + std::to_wstring(GetCurrentProcessId()) + L".exe";
+    std::filesystem::copy_file(built_file(L"stand_in_console_server.exe"), root / server);
+    write_batch(root / L"StartServer1.bat", {"start \"\" \"" + ascii(server) + "\" -log"});
+    const processes_ended_at_exit cleanup{server};
+    tool_process tool(root / L"ConanDeploy.exe", root,
+                      L"/watch1 " + server + L" 1 /steamcmd steamcmd\\steamcmd.exe /updatecheck 10 /updatelead 1");
+    const HWND window = tool.wait_for_shown_window();
+    if (!window) return std::printf("the tool did not start\n"), 1;
+    const HWND log = find_control(window, control::日志框);
+
+    enum phase { outside, checking, updating, phases };
+    std::atomic<int> current{outside};
+    std::atomic<bool> probing{true};
+    double longest[phases] = {};
+    std::thread probe([&] {
+        while (probing) {
+            const int during = current;
+            const double start = now_ms();
+            DWORD_PTR result = 0;
+            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
+            longest[during] = std::max(longest[during], now_ms() - start);
+            Sleep(10);
+        }
+    });
+
+    // The first check starts a minute after the tool.
+    wait_until([&] { return has_line_starting(log, L"检测到"); }, 30000);
+    current = checking;
+    const double check_started = now_ms();
+    wait_until([&] { return has_line_starting(log, L"发现服务端更新"); }, 200000);
+    const double check_ms = now_ms() - check_started;
+    current = outside;
+    wait_until([&] { return has_line_starting(log, L"进程一更新重启: 正在关闭服务端"); }, 200000);
+    current = updating;
+    wait_until([&] { return has_line_starting(log, L"服务端已更新") || has_line_starting(log, L"服务端更新失败"); },
+               600000);
+    current = outside;
+    wait_until([&] { return has_line_starting(log, L"进程一更新重启完成"); }, 60000);
+    probing = false;
+    probe.join();
+    const bool updated = has_line_starting(log, L"服务端已更新: 200");
+
+    std::printf("One slot whose stand-in server ends on Ctrl+C, with /steamcmd, /updatecheck 10 and /updatelead 1;\n"
+                "the stand-in steamcmd answers the check with a newer build and, updating, prints %d progress\n"
+                "lines at once, then waits two seconds. A probe thread sends the window WM_NULL every 10 ms and\n"
+                "times the answer. The check's phase runs from the slot's first start (the check comes a minute\n"
+                "later) to the line of the build found; the update's from the restart's first line to the\n"
+                "update's outcome.\n",
+                progress_lines);
+    table_header("goal");
+    table_row("longest unanswered message, the check", longest[checking], 100, "ms", 1);
+    table_row("longest unanswered message, the stop and the update", longest[updating], 100, "ms", 1);
+    std::printf("\nOutside both phases (the batch files' runs among them, with their wait of up to a second) the\n"
+                "longest was %.0f ms. The check's phase lasted %.0f s. Log: %s.\n",
+                longest[outside], check_ms / 1000, updated ? "updated to 200" : "the update FAILED");
+    return 0;
+}
