@@ -6,13 +6,12 @@
 // comes after the copy, with its wait of up to a second, and is not counted.
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
-#include <thread>
 #include <vector>
 
 #include "../tests/e2e/driver.h"
 #include "../tests/e2e/rcon_stand_in.h"
+#include "answer_probe.h"
 #include "bench_report.h"
 
 namespace {
@@ -47,11 +46,6 @@ double plain_copy(const path& from, const path& to) {
     return ms;
 }
 
-bool has_line_starting(HWND log, const std::wstring& start) {
-    for (const std::wstring& line : list_lines(log))
-        if (starts_with(line, start)) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -83,28 +77,16 @@ int main() {
     // The probe: every 10 ms a message the window must answer, timed; the phase
     // it falls in is set by the main thread as the log and the backup folder move.
     enum phase { before, in_game_warning, stopping_and_copying, after, phases };
-    std::atomic<int> current{before};
-    std::atomic<bool> probing{true};
-    double longest[phases] = {};
-    std::thread probe([&] {
-        while (probing) {
-            const int during = current;
-            const double start = now_ms();
-            DWORD_PTR result = 0;
-            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
-            longest[during] = std::max(longest[during], now_ms() - start);
-            Sleep(10);
-        }
-    });
+    answer_probe<phases> probe(window);
 
     const path backups = root / L"ConanDeployBackups";
     wait_until([&] { return has_line_starting(log, L"进程一将在1分钟后定时重启"); }, 200000);
-    current = in_game_warning;
+    probe.enter(in_game_warning);
     wait_until([&] { return has_line_starting(log, L"进程一RCON通知"); }, 20000);
     const bool warning_failed = has_line_starting(log, L"进程一RCON通知失败: 5秒内无应答");
-    current = before;
+    probe.enter(before);
     wait_until([&] { return has_line_starting(log, L"进程一定时重启: 正在关闭服务端"); }, 200000);
-    current = stopping_and_copying;
+    probe.enter(stopping_and_copying);
     double copy_started = 0, copy_ended = 0;
     wait_until([&] {
         if (!std::filesystem::exists(backups) || std::filesystem::is_empty(backups)) return false;
@@ -113,10 +95,9 @@ int main() {
             if (entry.path().extension() != L".partial") return (copy_ended = now_ms()) != 0;
         return false;
     }, 600000);
-    current = after;  // the tool takes the outcome at its next tick, and runs the batch file
+    probe.enter(after);  // the tool takes the outcome at its next tick, and runs the batch file
     wait_until([&] { return has_line_starting(log, L"进程一定时重启完成"); }, 60000);
-    probing = false;
-    probe.join();
+    probe.stop();
     const bool backed_up = has_line_starting(log, L"进程一存档已备份");
     for (const auto& entry : std::filesystem::directory_iterator(backups))
         for (const auto& file : std::filesystem::directory_iterator(entry.path())) {
@@ -138,14 +119,14 @@ int main() {
                 static_cast<unsigned long long>(world_bytes >> 20), plain_before_ms, plain_after_ms);
     table_header("baseline");
     table_row("longest unanswered message, warning to an RCON server that never answers",
-              longest[in_game_warning], 100, "ms", 1);
-    table_row("longest unanswered message, RCON shutdown, stop and copy", longest[stopping_and_copying], 100, "ms", 1);
+              probe.longest(in_game_warning), 100, "ms", 1);
+    table_row("longest unanswered message, RCON shutdown, stop and copy", probe.longest(stopping_and_copying), 100, "ms", 1);
     table_row("the world's copy against a plain CopyFileW", copy_ms, plain_ms, "ms", 0);
     std::printf("\nThe RCON warning %s after its five seconds.\n",
                 warning_failed ? "was given up, as it should be," : "did NOT fail as expected");
     std::printf("The baseline of the first two rows is the goal of 100 ms. After the copy, while the batch file\n"
                 "ran (its wait of up to a second), the longest was %.0f ms; before the restart, when the\n"
                 "slot's first tick ran the batch file, %.0f ms. Log: %s.\n",
-                longest[after], longest[before], backed_up ? "backed up" : "the backup failed");
+                probe.longest(after), probe.longest(before), backed_up ? "backed up" : "the backup failed");
     return 0;
 }

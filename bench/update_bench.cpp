@@ -6,11 +6,10 @@
 // both phases. The goal, as for the world's copy, is 100 ms.
 #include <windows.h>
 
-#include <atomic>
 #include <cstdio>
-#include <thread>
 
 #include "../tests/e2e/driver.h"
+#include "answer_probe.h"
 #include "bench_report.h"
 
 namespace {
@@ -19,11 +18,6 @@ using namespace e2e;
 
 constexpr int progress_lines = 200000;
 
-bool has_line_starting(HWND log, const std::wstring& start) {
-    for (const std::wstring& line : list_lines(log))
-        if (starts_with(line, start)) return true;
-    return false;
-}
 
 }  // namespace
 
@@ -51,49 +45,38 @@ int main() {
     const HWND log = find_control(window, control::日志框);
 
     enum phase { outside, checking, updating, phases };
-    std::atomic<int> current{outside};
-    std::atomic<bool> probing{true};
-    double longest[phases] = {};
-    std::thread probe([&] {
-        while (probing) {
-            const int during = current;
-            const double start = now_ms();
-            DWORD_PTR result = 0;
-            SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &result);
-            longest[during] = std::max(longest[during], now_ms() - start);
-            Sleep(10);
-        }
-    });
+    answer_probe<phases> probe(window);
 
-    // The first check starts a minute after the tool.
-    wait_until([&] { return has_line_starting(log, L"检测到"); }, 30000);
-    current = checking;
+    // The first check starts a minute after the tool; the slot's first start, with
+    // the batch file's wait, is over a moment after its server shows.
+    wait_until([&] { return !processes_named(server).empty(); }, 30000);
+    Sleep(1000);
+    probe.enter(checking);
     const double check_started = now_ms();
     wait_until([&] { return has_line_starting(log, L"发现服务端更新"); }, 200000);
     const double check_ms = now_ms() - check_started;
-    current = outside;
+    probe.enter(outside);
     wait_until([&] { return has_line_starting(log, L"进程一更新重启: 正在关闭服务端"); }, 200000);
-    current = updating;
+    probe.enter(updating);
     wait_until([&] { return has_line_starting(log, L"服务端已更新") || has_line_starting(log, L"服务端更新失败"); },
                600000);
-    current = outside;
+    probe.enter(outside);
     wait_until([&] { return has_line_starting(log, L"进程一更新重启完成"); }, 60000);
-    probing = false;
-    probe.join();
+    probe.stop();
     const bool updated = has_line_starting(log, L"服务端已更新: 200");
 
     std::printf("One slot whose stand-in server ends on Ctrl+C, with /steamcmd, /updatecheck 10 and /updatelead 1;\n"
                 "the stand-in steamcmd answers the check with a newer build and, updating, prints %d progress\n"
                 "lines at once, then waits two seconds. A probe thread sends the window WM_NULL every 10 ms and\n"
-                "times the answer. The check's phase runs from the slot's first start (the check comes a minute\n"
-                "later) to the line of the build found; the update's from the restart's first line to the\n"
+                "times the answer. The check's phase runs from just after the slot's first start (the check\n"
+                "comes a minute later) to the line of the build found; the update's from the restart's first line to the\n"
                 "update's outcome.\n",
                 progress_lines);
     table_header("goal");
-    table_row("longest unanswered message, the check", longest[checking], 100, "ms", 1);
-    table_row("longest unanswered message, the stop and the update", longest[updating], 100, "ms", 1);
+    table_row("longest unanswered message, the check", probe.longest(checking), 100, "ms", 1);
+    table_row("longest unanswered message, the stop and the update", probe.longest(updating), 100, "ms", 1);
     std::printf("\nOutside both phases (the batch files' runs among them, with their wait of up to a second) the\n"
                 "longest was %.0f ms. The check's phase lasted %.0f s. Log: %s.\n",
-                longest[outside], check_ms / 1000, updated ? "updated to 200" : "the update FAILED");
+                probe.longest(outside), check_ms / 1000, updated ? "updated to 200" : "the update FAILED");
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -19,23 +20,32 @@ namespace {
 constexpr std::int32_t update_period_ms = 1000;
 constexpr std::uint64_t first_check_after_ms = 60 * 1000;
 
+// An update restart of an install, planned when a check found a newer build.
+struct update_restart {
+    update_restart_plan plan;
+    date_time local;         // its moment on the local clock, as the slots' restarts name it
+    std::int64_t looked_at;  // UTC seconds
+    bool due = false;        // its moment has come; it waits for planned restarts under way
+    bool begun = false;      // the slots' restarts have begun
+};
+
+// steamcmd updating an install.
+struct update_run {
+    app_update_work work;
+    std::uint64_t aimed_at;
+    progress_said progress;
+};
+
 // What the tool knows of one install, and what it does with it.
 struct install {
-    std::wstring folder;  // whole
+    std::wstring folder;                // whole
     std::optional<check_result> known;  // the last check that succeeded
-    std::string last_line;              // the last check's line said
-    std::vector<std::uint64_t> failed_builds;
-    // The update restart planned, and its progress.
-    std::optional<update_restart_plan> restart;
-    date_time restart_local;
-    std::int64_t looked_at = 0;
-    bool restart_due = false, restart_begun = false;
-    // steamcmd updating it, and the slots that may start once it has ended.
-    std::optional<app_update_work> update;
-    std::uint64_t aimed_at = 0;
-    progress_said progress;
-    std::vector<const slot*> released;
+    check_said said;
     int checks_done = 0;
+    std::vector<std::uint64_t> failed_builds;
+    std::optional<update_restart> restart;
+    std::optional<update_run> update;
+    std::vector<const slot*> released;  // restarts that waited for the update, free to start
 
     bool newer_known() const { return known && known->newer(); }
 };
@@ -48,7 +58,7 @@ struct update_settings {
 };
 
 update_settings settings;
-std::vector<install> installs;
+std::deque<install> installs;  // references stay valid as installs are added
 std::shared_ptr<build_check_work> check;  // the check under way
 std::vector<std::wstring> checked;       // its installs, in order
 std::vector<std::wstring> check_requests;  // installs whose restarts wait for a check
@@ -62,7 +72,9 @@ install* find_install(const std::wstring& folder) {
 
 install& install_of(const std::wstring& folder) {
     if (install* found = find_install(folder)) return *found;
-    return installs.emplace_back(install{.folder = folder});
+    install& added = installs.emplace_back();
+    added.folder = folder;
+    return added;
 }
 
 install& install_of(const slot& s) { return install_of(slot_server_folder(s)); }
@@ -74,15 +86,16 @@ std::vector<const slot*> started_slots_of(const install& in) {
     return slots;
 }
 
+void add_once(std::vector<std::wstring>& folders, const std::wstring& folder) {
+    if (std::ranges::none_of(folders, [&](const std::wstring& f) { return same_folder(f, folder); }))
+        folders.push_back(folder);
+}
+
 // The installs of the started slots, each once.
 std::vector<std::wstring> started_installs() {
     std::vector<std::wstring> folders;
-    for (const slot& s : slot_table) {
-        if (!slot_started(s)) continue;
-        const std::wstring folder = slot_server_folder(s);
-        if (std::ranges::none_of(folders, [&](const std::wstring& f) { return same_folder(f, folder); }))
-            folders.push_back(folder);
-    }
+    for (const slot& s : slot_table)
+        if (slot_started(s)) add_once(folders, slot_server_folder(s));
     return folders;
 }
 
@@ -100,23 +113,14 @@ void say(const install& in, const std::string& text) {
 
 void plan_update_restart_of(install& in) {
     const std::int64_t now = utc_seconds();
-    in.restart = plan_update_restart(now, settings.lead_minutes);
-    in.restart_local = local_date_time(local_seconds(current_time()) + (in.restart->moment - now));
-    in.looked_at = now - 1;
-    in.restart_due = in.restart_begun = false;
+    const update_restart_plan plan = plan_update_restart(now, settings.lead_minutes);
+    in.restart = update_restart{plan, local_date_time(local_seconds(current_time()) + (plan.moment - now)), now - 1};
 }
 
 void take_check(install& in, const check_result& result) {
     ++in.checks_done;
-    const std::string line = check_line(result);
-    const bool failed_before = in.last_line.starts_with("服务端更新检查失败");
-    if (!result.failure.empty()) {
-        if (!failed_before) say(in, line);
-        in.last_line = line;
-        return;
-    }
-    if (line != in.last_line) say(in, line);
-    in.last_line = line;
+    if (const std::optional<std::string> line = check_news(in.said, result)) say(in, *line);
+    if (!result.failure.empty()) return;
     in.known = result;
     if (result.newer() && settings.check_every_ms && !in.restart && !in.update &&
         std::ranges::find(in.failed_builds, result.newest) == in.failed_builds.end())
@@ -142,12 +146,11 @@ bool steamcmd_busy() {
 void start_check_when_due() {
     if (steamcmd_busy()) return;
     const std::uint64_t now = steady_ms();
-    std::vector<std::wstring> folders = std::exchange(check_requests, {});
+    std::vector<std::wstring> folders;
+    for (const std::wstring& folder : std::exchange(check_requests, {})) add_once(folders, folder);
     if (settings.check_every_ms && now >= settings.next_check_ms) {
         settings.next_check_ms = now + settings.check_every_ms;
-        for (const std::wstring& folder : started_installs())
-            if (std::ranges::none_of(folders, [&](const std::wstring& f) { return same_folder(f, folder); }))
-                folders.push_back(folder);
+        for (const std::wstring& folder : started_installs()) add_once(folders, folder);
     }
     if (folders.empty()) return;
     checked = folders;
@@ -163,57 +166,61 @@ void release_waiting(install& in) {
 // The update restart: its warnings, then the restart of every slot of the install,
 // once none of them is in a planned restart.
 void drive_update_restart(install& in) {
-    if (!in.restart || in.restart_begun) return;
+    if (!in.restart || in.restart->begun) return;
+    update_restart& restart = *in.restart;
     const std::vector<const slot*> slots = started_slots_of(in);
-    if (slots.empty() || !in.newer_known()) return in.restart.reset();
+    if (slots.empty() || !in.newer_known()) return in.restart.reset();  // nothing left to update
     const std::int64_t now = utc_seconds();
     std::vector<int> warnings;
-    for (const int event : due_update_events(*in.restart, warning_minutes, in.looked_at, now)) {
-        if (event == 0) in.restart_due = true;
+    for (const int event : due_update_events(restart.plan, warning_minutes, restart.looked_at, now)) {
+        if (event == 0) restart.due = true;
         else warnings.push_back(event);
     }
-    in.looked_at = now;
+    restart.looked_at = now;
     if (!warnings.empty())
-        for (const slot* s : slots) warn_of_update_restart(*s, warnings, in.restart_local);
-    if (!in.restart_due || std::ranges::any_of(slots, [](const slot* s) { return restart_under_way(*s); })) return;
-    for (const slot* s : slots) begin_update_restart(*s, in.restart_local);
-    in.restart_begun = true;
+        for (const slot* s : slots) warn_of_update_restart(*s, warnings, restart.local);
+    if (!restart.due || std::ranges::any_of(slots, [](const slot* s) { return restart_under_way(*s); })) return;
+    for (const slot* s : slots) begin_update_restart(*s, restart.local);
+    restart.begun = true;
 }
 
 // An update restart whose slots all ended before the update (their servers would
 // not end): the build is not tried by an update restart again.
 void end_update_restart_without_update(install& in) {
-    if (!in.restart || !in.restart_begun || in.update) return;
+    if (!in.restart || !in.restart->begun || in.update) return;
     const std::vector<const slot*> slots = started_slots_of(in);
     if (std::ranges::any_of(slots, [](const slot* s) { return restart_kind_under_way(*s) == restart_kind::update; }))
         return;
+    if (slots.empty()) return in.restart.reset();  // all stopped by their buttons meanwhile
     say(in, "服务端更新失败: 服务端未能结束,未更新");
     in.failed_builds.push_back(in.known->newest);
     in.restart.reset();
 }
 
+// The run's progress, at most once a minute; its outcome frees the restarts that
+// waited for it.
 void follow_update(install& in) {
     if (!in.update) return;
-    const int percent = *in.update->progress;
-    if (progress_worth_saying(in.progress, steady_ms(), percent)) {
+    update_run& run = *in.update;
+    const int percent = *run.work.progress;
+    if (progress_worth_saying(run.progress, steady_ms(), percent)) {
         say(in, "服务端更新中: " + std::to_string(percent) + "%");
-        in.progress = {steady_ms(), percent};
+        run.progress = {steady_ms(), percent};
     }
-    const std::optional<app_update_outcome> outcome = in.update->done->result();
+    const std::optional<app_update_outcome> outcome = run.work.done->result();
     if (!outcome) return;
-    in.update.reset();
-    const update_result result = update_result_of(outcome->run, outcome->manifest, in.aimed_at);
+    const update_result result = update_result_of(outcome->run, outcome->manifest, run.aimed_at);
     say(in, update_line(result));
     if (result.updated) in.known->installed.build = result.build;
-    else in.failed_builds.push_back(in.aimed_at);
+    else in.failed_builds.push_back(run.aimed_at);
+    in.update.reset();
     in.restart.reset();
     release_waiting(in);
 }
 
 void start_update(install& in) {
-    in.aimed_at = in.known->newest;
-    in.progress = {};
-    in.update = start_app_update(settings.steamcmd, in.folder, in.known->installed.branch);
+    in.update = update_run{start_app_update(settings.steamcmd, in.folder, in.known->installed.branch),
+                           in.known->newest, {}};
 }
 
 // Whether a server of the install runs, other than those of the restarts that
@@ -222,6 +229,15 @@ bool other_server_of_install_runs(const install& in) {
     return std::ranges::any_of(started_slots_of(in), [](const slot* s) {
         return !waiting_for_update(*s) && slot_server_running(*s) != false;
     });
+}
+
+// A restart that ended while it waited here (停止监控) leaves nothing behind for
+// the slot's next one.
+void forget_restarts_no_longer_waiting() {
+    for (const slot& s : slot_table)
+        if (!waiting_for_update(s)) check_awaited[slot_index(s)] = 0;
+    for (install& in : installs)
+        std::erase_if(in.released, [](const slot* s) { return !waiting_for_update(*s); });
 }
 
 }  // namespace
@@ -235,6 +251,7 @@ void set_server_updates(const std::wstring& steamcmd, std::optional<int> check_m
 }
 
 void update_tick() {
+    forget_restarts_no_longer_waiting();
     take_check_outcome();
     for (install& in : installs) {
         follow_update(in);
@@ -251,7 +268,7 @@ bool install_updating(const slot& s) {
 
 bool update_restart_of_install_under_way(const slot& s) {
     const install* in = find_install(slot_server_folder(s));
-    return in && in->restart && in->restart_begun;
+    return in && in->restart && in->restart->begun;
 }
 
 update_turn update_before_start(const slot& s, restart_kind kind) {

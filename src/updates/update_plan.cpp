@@ -62,6 +62,14 @@ std::string check_line(const check_result& result) {
     return "发现服务端更新: " + build_text(result.installed.build) + " → " + build_text(result.newest);
 }
 
+std::optional<std::string> check_news(check_said& said, const check_result& result) {
+    const std::string line = check_line(result);
+    const bool failed = !result.failure.empty();
+    const bool news = failed ? !said.failed : line != said.line;
+    said = {line, failed};
+    return news ? std::optional(line) : std::nullopt;
+}
+
 update_restart_plan plan_update_restart(std::int64_t found, int lead_minutes) {
     const std::int64_t earliest = found + lead_minutes * seconds_a_minute;
     const std::int64_t into_minute = ((earliest % seconds_a_minute) + seconds_a_minute) % seconds_a_minute;

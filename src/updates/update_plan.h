@@ -57,6 +57,16 @@ check_result check_result_of(const std::optional<std::string>& manifest, const s
 // "服务端已是最新版本: N", "发现服务端更新: A → B", "服务端更新检查失败: ...".
 std::string check_line(const check_result& result);
 
+// What the log last said of an install's checks.
+struct check_said {
+    std::string line;
+    bool failed = false;
+};
+
+// The line to say of a check, if any: the first result and then each change; a
+// failure once, until a check succeeds again. The record moves on.
+std::optional<std::string> check_news(check_said& said, const check_result& result);
+
 // An update restart: at the first whole minute at least the lead after the update
 // was found; in UTC seconds, which no change of the local time's offset moves.
 struct update_restart_plan {

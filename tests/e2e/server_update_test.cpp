@@ -130,6 +130,50 @@ TEST(ServerUpdate, ANewerBuildRestartsTheServersOfItsInstallAndUpdatesItOnce) {
     })) << "all three run again";
 }
 
+// /steamcmd without checks of its own: each planned restart asks, once its server
+// is down, and updates its install where no other server of it runs. Slot 1 is
+// its install's only server and is updated; slot 2 shares its install with slot 3,
+// whose server runs on, so that install waits for an update restart of it whole.
+TEST(ServerUpdate, APlannedRestartUpdatesItsInstallWhereNoOtherServerOfItRuns) {
+    running_tool t;
+    const path& root = t.folder.root();
+    const temp_folder shared(L"shared install");
+    const path steamcmd = lay_out_steamcmd(root, "200", "150");
+    lay_out_install(root, "100", "", "200");
+    lay_out_install(shared.root(), "100", "", "200");
+    const std::wstring one = console_server(root), two = console_server(shared.root()),
+                       three = console_server(shared.root());
+    const processes_ended_at_exit one_cleanup{one}, two_cleanup{two}, three_cleanup{three};
+    write_batch(root / L"StartServer1.bat", {"start \"\" \"" + ascii(one) + "\" -log"});
+    const std::string into_shared = "cd /d \"" + ascii(shared.root().wstring()) + "\"";
+    write_batch(root / L"StartServer2.bat", {into_shared, "start \"\" \"" + ascii(two) + "\" -log -userdir=Two"});
+    write_batch(root / L"StartServer3.bat", {into_shared, "start \"\" \"" + ascii(three) + "\" -log -userdir=Three"});
+    const std::wstring at = hh_mm(minute_for_a_planned_restart());
+    ASSERT_TRUE(t.start_with(L"/watch1 " + one + L" 1 /restart1 " + at + L" /watch2 " + two + L" 1 /restart2 " + at +
+                             L" /watch3 " + three + L" 1 /steamcmd steamcmd\\steamcmd.exe /stopgrace 5"));
+    ASSERT_TRUE(wait_until([&] { return server_process(three, shared.root(), "Three") != 0; }));
+    const DWORD third = server_process(three, shared.root(), "Three");
+    ASSERT_TRUE(wait_until([&] {
+        const auto lines = lines_without_stamps(list_lines(t.log));
+        return index_of(lines, L"进程一定时重启完成 ") >= 0 && index_of(lines, L"进程二定时重启完成 ") >= 0;
+    }, 240000)) << testing::PrintToString(list_lines(t.log));
+    const auto lines = lines_without_stamps(list_lines(t.log));
+    const std::wstring mine = L" (" + root.wstring() + L") ";
+    const std::ptrdiff_t updated = index_of(lines, L"服务端已更新: 200" + mine);
+    EXPECT_GT(updated, index_of(lines, L"发现服务端更新: 100 → 200" + mine)) << testing::PrintToString(lines);
+    EXPECT_GT(updated, index_of(lines, L"进程一定时重启: 已向服务端控制台发送Ctrl+C "));
+    EXPECT_GT(index_of(lines, L"进程一定时重启完成 "), updated);
+    EXPECT_EQ(std::ranges::count_if(lines, [](const std::wstring& line) { return starts_with(line, L"服务端已更新"); }), 1)
+        << "the shared install was not updated";
+    std::vector<std::string> updates;
+    for (const std::string& run : runs_of(steamcmd))
+        if (run.find("+app_update") != std::string::npos) updates.push_back(run);
+    EXPECT_EQ(updates, std::vector<std::string>{"+force_install_dir " + ascii(root.wstring()) +
+                                                " +login anonymous +app_update 443030 validate +quit"});
+    EXPECT_EQ(server_process(three, shared.root(), "Three"), third) << "slot 3's server ran on throughout";
+    EXPECT_TRUE(wait_until([&] { return server_process(one, root) && server_process(two, shared.root(), "Two"); }));
+}
+
 // An answer without a build id for the install's branch: the check fails, said
 // once, and nothing is restarted or updated.
 TEST(ServerUpdate, AnAnswerWithoutTheBranchsBuildUpdatesNothing) {

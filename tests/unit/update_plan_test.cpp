@@ -54,6 +54,29 @@ TEST(UpdatePlan, WhatACheckFoundAndHowTheLogSaysIt) {
     }
 }
 
+TEST(UpdatePlan, TheFirstResultAndEachChangeAreSaidAFailureOnce) {
+    const auto up_to_date = [](std::uint64_t build) { return check_result{{}, {build, "public"}, build}; };
+    const auto newer = [](std::uint64_t from, std::uint64_t to) { return check_result{{}, {from, "public"}, to}; };
+    const auto failed = [](const char* reason) { return check_result{reason, {}, 0}; };
+    const struct {
+        check_result result;
+        std::optional<std::string> said;
+    } checks[] = {
+        {up_to_date(100), "服务端已是最新版本: 100"},
+        {up_to_date(100), std::nullopt},
+        {newer(100, 200), "发现服务端更新: 100 → 200"},
+        {newer(100, 200), std::nullopt},
+        {failed("steamcmd退出代码 8"), "服务端更新检查失败: steamcmd退出代码 8"},
+        {failed("steamcmd运行5分钟仍未结束,已将其结束"), std::nullopt},
+        {newer(100, 200), "发现服务端更新: 100 → 200"},
+        {newer(100, 300), "发现服务端更新: 100 → 300"},
+        {up_to_date(300), "服务端已是最新版本: 300"},
+    };
+    check_said said;
+    for (std::size_t at = 0; at < std::size(checks); ++at)
+        EXPECT_EQ(check_news(said, checks[at].result), checks[at].said) << "check " << at;
+}
+
 TEST(UpdatePlan, SteamcmdArguments) {
     EXPECT_EQ(build_query_arguments(), L"+login anonymous +app_info_update 1 +app_info_print 443030 +quit");
     EXPECT_EQ(app_update_arguments(L"D:\\Conan Server", L"public"),
