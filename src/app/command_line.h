@@ -59,7 +59,8 @@ inline constexpr int default_update_lead_minutes = 15;
 // than 16 minutes apart (the value); for a switch that lacks a value or comes a
 // second time, /restartN without /watchN, /backups or /stopgrace without any
 // /restartN or /updatecheck, /updatecheck without /steamcmd or any /watchN, or
-// /updatelead without /updatecheck, the switch as it was typed. A value is any argument that is no switch.
+// /updatelead without /updatecheck, the switch as it was typed. A value is any
+// argument that is no switch.
 std::variant<command_line, std::wstring> parse_command_line(std::span<const std::wstring> arguments);
 
 // The box for a command line that cannot be used: the argument, and the usage.

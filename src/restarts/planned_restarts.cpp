@@ -11,7 +11,7 @@
 //                        fails the restart
 //   waiting_for_turn     waits while another slot's backup runs (one at a time)
 //   backing_up           waits for the copy
-//   waiting_for_update   waits while its install is updated (see server_updates.h)
+//   waiting_for_update   with server updates, waits to be released (server_updates.h)
 //   start_again          the batch file, never while the server runs again
 //
 // A restart ends done ("定时重启完成"), failed ("定时重启失败: ..."), or stopped
@@ -33,7 +33,6 @@
 #include "restarts/rcon.h"
 #include "restarts/rcon_exchange.h"
 #include "restarts/server_stop.h"
-#include "restarts/server_updates.h"
 #include "restarts/stop_request.h"
 #include "restarts/world_backup.h"
 #include "settings/profile_file.h"
@@ -47,6 +46,7 @@ constexpr std::int32_t schedule_period_ms = 1000;
 constexpr std::uint64_t forced_end_wait_ms = 10000;  // for processes ended by force to be gone
 
 int stop_grace_seconds = default_stop_grace_seconds;
+bool held_for_updates = false;
 
 enum class restart_step {
     asking_server,
@@ -65,6 +65,7 @@ struct restart_progress {
     std::uint64_t stop_asked_ms = 0, forced_ms = 0;
     bool world_written_said = false;
     bool stop_after_step = false;
+    bool released = false;  // by the updates, to start
     std::shared_ptr<rcon_work> shutdown;
     std::shared_ptr<backup_work> backup;
 };
@@ -190,10 +191,17 @@ void send_ctrl_c(const slot& s, restart_progress& progress) {
     if (sent) say_step(s, progress, ": 已向服务端控制台发送Ctrl+C");
 }
 
+// An update restart of the slot's install (its own or another slot's) is under way.
+bool update_restart_of_install_under_way(const slot& s) {
+    const std::wstring folder = slot_server_folder(s);
+    return std::ranges::any_of(slot_table, [&](const slot& other) {
+        return restart_kind_under_way(other) == restart_kind::update && same_folder(slot_server_folder(other), folder);
+    });
+}
+
 void begin(const slot& s, slot_restarts& r, const date_time& planned, restart_kind kind) {
-    const bool updating = (r.under_way && r.under_way->kind == restart_kind::update) ||
-                          update_restart_of_install_under_way(s);
-    if (kind == restart_kind::planned && updating) return say(s, "定时重启已跳过: 更新重启进行中");
+    if (kind == restart_kind::planned && update_restart_of_install_under_way(s))
+        return say(s, "定时重启已跳过: 更新重启进行中");
     if (r.under_way) return say(s, restart_word(kind) + "已跳过: 上一次" + restart_word(r.under_way->kind) + "尚未完成");
     const bool password_refused = notes_for(r, planned).password_refused;
     restart_progress& progress = r.under_way.emplace();
@@ -233,11 +241,12 @@ void start_again(const slot& s, slot_restarts& r) {
     finish(s, r, restart_server(s) ? word + "完成" : "");
 }
 
-// Its install updated where that is due, then the start.
+// Released by the updates where they are held for (the install updated or not),
+// then the start.
 void update_then_start_again(const slot& s, slot_restarts& r) {
     restart_progress& progress = *r.under_way;
     progress.step = restart_step::waiting_for_update;
-    if (update_before_start(s, progress.kind) == update_turn::wait) return;
+    if (held_for_updates && !progress.released) return;
     if (progress.stop_after_step) return finish(s, r, "");
     start_again(s, r);
 }
@@ -375,9 +384,15 @@ std::optional<restart_kind> restart_kind_under_way(const slot& s) {
     return under_way ? std::optional(under_way->kind) : std::nullopt;
 }
 
+void hold_restarts_for_updates() { held_for_updates = true; }
+
 bool waiting_for_update(const slot& s) {
     const auto& under_way = restarts_of(s).under_way;
-    return under_way && under_way->step == restart_step::waiting_for_update;
+    return under_way && under_way->step == restart_step::waiting_for_update && !under_way->released;
+}
+
+void release_restart(const slot& s) {
+    if (waiting_for_update(s)) restarts_of(s).under_way->released = true;
 }
 
 void warn_of_update_restart(const slot& s, const std::vector<int>& minutes, const date_time& planned) {

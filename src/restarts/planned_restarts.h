@@ -3,7 +3,8 @@
 // warnings 15, 5 and 1 minutes before in the log and, where its RCON is enabled,
 // in game. A slot's plan is its own while the tool runs; the restart under way is
 // kept apart from it. An update restart (see server_updates.h) takes the same
-// steps, and waits for its install's update between the backup and the start.
+// steps. With server updates, every restart waits between the backup and the
+// start until the updates release it, its install updated or not.
 #pragma once
 
 #include <optional>
@@ -35,9 +36,13 @@ void schedule_tick(const slot& s);
 bool restart_under_way(const slot& s);
 std::optional<restart_kind> restart_kind_under_way(const slot& s);
 
-// The restart has stopped the server (and backed up its world) and waits to start
-// it again until its install is updated or needs no update.
+// From now on every restart waits for release_restart before its start.
+void hold_restarts_for_updates();
+
+// The restart has stopped the server (and backed up its world) and waits to be
+// released; release_restart lets it go on to the start at its next tick.
 bool waiting_for_update(const slot& s);
+void release_restart(const slot& s);
 
 // An update restart of the slot's server: its warnings (minutes before, in order)
 // in the log and in game, and the restart itself, as a planned restart's.

@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/tool_folder.h"
 #include "base/wide_text_win32.h"
+#include "restarts/planned_restarts.h"
 #include "restarts/restart_schedule.h"
 #include "updates/steamcmd.h"
 #include "watchdog/slot_server.h"
@@ -45,7 +46,6 @@ struct install {
     std::vector<std::uint64_t> failed_builds;
     std::optional<update_restart> restart;
     std::optional<update_run> update;
-    std::vector<const slot*> released;  // restarts that waited for the update, free to start
 
     bool newer_known() const { return known && known->newer(); }
 };
@@ -76,8 +76,6 @@ install& install_of(const std::wstring& folder) {
     added.folder = folder;
     return added;
 }
-
-install& install_of(const slot& s) { return install_of(slot_server_folder(s)); }
 
 std::vector<const slot*> started_slots_of(const install& in) {
     std::vector<const slot*> slots;
@@ -157,10 +155,15 @@ void start_check_when_due() {
     check = start_build_check(settings.steamcmd, std::move(folders));
 }
 
-// The slots whose restarts wait at the update step go on.
-void release_waiting(install& in) {
-    in.released = started_slots_of(in);
-    std::erase_if(in.released, [](const slot* s) { return !waiting_for_update(*s); });
+// The restarts of the install that wait for the update step.
+std::vector<const slot*> waiting_restarts_of(const install& in) {
+    std::vector<const slot*> slots = started_slots_of(in);
+    std::erase_if(slots, [](const slot* s) { return !waiting_for_update(*s); });
+    return slots;
+}
+
+void release_waiting(const install& in) {
+    for (const slot* s : waiting_restarts_of(in)) release_restart(*s);
 }
 
 // The update restart: its warnings, then the restart of every slot of the install,
@@ -231,18 +234,67 @@ bool other_server_of_install_runs(const install& in) {
     });
 }
 
-// A restart that ended while it waited here (停止监控) leaves nothing behind for
-// the slot's next one.
+// A restart that ended while it waited for its check (停止监控) leaves nothing
+// behind for the slot's next one.
 void forget_restarts_no_longer_waiting() {
     for (const slot& s : slot_table)
         if (!waiting_for_update(s)) check_awaited[slot_index(s)] = 0;
-    for (install& in : installs)
-        std::erase_if(in.released, [](const slot* s) { return !waiting_for_update(*s); });
+}
+
+// Whether the restart may start its server without an update, must wait, or
+// its install is to be updated now. A planned restart updates where a newer
+// build is known (without checks of their own, after one it asks for) and no
+// other server of the install runs; an update restart, once all its slots are
+// down, always; it fails when a server of the install runs all the same.
+enum class update_choice { go_on, wait, update, fail };
+
+update_choice choice_for(const slot& s, install& in) {
+    const bool update_restart = restart_kind_under_way(s) == restart_kind::update;
+    if (!update_restart && !settings.check_every_ms) {
+        int& awaited = check_awaited[slot_index(s)];
+        if (awaited == 0) {
+            awaited = in.checks_done + 1;
+            check_requests.push_back(in.folder);
+        }
+        if (in.checks_done < awaited) return update_choice::wait;
+    }
+    if (!update_restart && !in.newer_known()) return update_choice::go_on;
+    const std::vector<const slot*> slots = started_slots_of(in);
+    if (update_restart && std::ranges::any_of(slots, [](const slot* o) {
+            return restart_kind_under_way(*o) == restart_kind::update && !waiting_for_update(*o);
+        }))
+        return update_choice::wait;  // the others are not down yet
+    if (other_server_of_install_runs(in)) return update_restart ? update_choice::fail : update_choice::go_on;
+    return steamcmd_busy() ? update_choice::wait : update_choice::update;  // one steamcmd at a time
+}
+
+// The restarts of the install that wait at the update step, while no update runs.
+void serve_waiting_restarts(install& in) {
+    if (in.update) return;  // they wait for it; its end releases them
+    for (const slot* s : waiting_restarts_of(in)) {
+        switch (choice_for(*s, in)) {
+            case update_choice::go_on:
+                check_awaited[slot_index(*s)] = 0;
+                release_restart(*s);
+                continue;
+            case update_choice::wait:
+                continue;
+            case update_choice::fail:
+                say(in, "服务端更新失败: 服务端仍在运行,未更新");
+                in.failed_builds.push_back(in.known->newest);
+                in.restart.reset();
+                return release_waiting(in);
+            case update_choice::update:
+                for (const slot* waiting : waiting_restarts_of(in)) check_awaited[slot_index(*waiting)] = 0;
+                return start_update(in);
+        }
+    }
 }
 
 }  // namespace
 
 void set_server_updates(const std::wstring& steamcmd, std::optional<int> check_minutes, int lead_minutes) {
+    hold_restarts_for_updates();
     settings.steamcmd = steamcmd;
     settings.check_every_ms = check_minutes ? static_cast<std::uint64_t>(*check_minutes) * 60 * 1000 : 0;
     settings.lead_minutes = lead_minutes;
@@ -252,10 +304,12 @@ void set_server_updates(const std::wstring& steamcmd, std::optional<int> check_m
 
 void update_tick() {
     forget_restarts_no_longer_waiting();
+    for (const std::wstring& folder : started_installs()) install_of(folder);  // each served below
     take_check_outcome();
     for (install& in : installs) {
         follow_update(in);
         drive_update_restart(in);
+        serve_waiting_restarts(in);
         end_update_restart_without_update(in);
     }
     start_check_when_due();
@@ -264,45 +318,4 @@ void update_tick() {
 bool install_updating(const slot& s) {
     const install* in = find_install(slot_server_folder(s));
     return in && in->update;
-}
-
-bool update_restart_of_install_under_way(const slot& s) {
-    const install* in = find_install(slot_server_folder(s));
-    return in && in->restart && in->restart->begun;
-}
-
-update_turn update_before_start(const slot& s, restart_kind kind) {
-    if (settings.steamcmd.empty()) return update_turn::go_on;
-    install& in = install_of(s);
-    if (in.update) return update_turn::wait;
-    if (std::erase(in.released, &s)) return update_turn::go_on;
-    const bool update_restart = kind == restart_kind::update;
-    if (!update_restart && !settings.check_every_ms) {
-        // Without checks of their own, each planned restart asks for one.
-        int& awaited = check_awaited[slot_index(s)];
-        if (awaited == 0) {
-            awaited = in.checks_done + 1;
-            check_requests.push_back(in.folder);
-        }
-        if (in.checks_done < awaited) return update_turn::wait;
-        awaited = 0;
-    }
-    if (!update_restart && !in.newer_known()) return update_turn::go_on;
-    if (update_restart &&
-        std::ranges::any_of(started_slots_of(in), [](const slot* o) {
-            return restart_kind_under_way(*o) == restart_kind::update && !waiting_for_update(*o);
-        }))
-        return update_turn::wait;  // the others are not down yet
-    if (other_server_of_install_runs(in)) {
-        if (!update_restart) return update_turn::go_on;  // the build waits for an update restart of the whole install
-        say(in, "服务端更新失败: 服务端仍在运行,未更新");
-        in.failed_builds.push_back(in.known->newest);
-        in.restart.reset();
-        release_waiting(in);
-        std::erase(in.released, &s);
-        return update_turn::go_on;
-    }
-    if (check) return update_turn::wait;  // one steamcmd at a time
-    start_update(in);
-    return update_turn::wait;
 }

@@ -14,23 +14,15 @@
 #include <optional>
 #include <string>
 
-#include "restarts/planned_restarts.h"
 #include "watchdog/slot_table.h"
 
 // steamcmd.exe (whole); checks every so many minutes, or none; how far ahead an
 // update restart is planned.
 void set_server_updates(const std::wstring& steamcmd, std::optional<int> check_minutes, int lead_minutes);
 
-// The updates' clock, once a second: checks, update restarts, update runs.
+// The updates' clock, once a second: checks, update restarts, update runs, and the
+// restarts that wait to be released to their start.
 void update_tick();
 
 // steamcmd updates the slot's install now: nothing of it may start.
 bool install_updating(const slot& s);
-
-// An update restart of the slot's install has begun and not yet ended.
-bool update_restart_of_install_under_way(const slot& s);
-
-// Asked by the slot's restart once its server is down (and its world backed up),
-// every tick until it may start the server again.
-enum class update_turn { wait, go_on };
-update_turn update_before_start(const slot& s, restart_kind kind);

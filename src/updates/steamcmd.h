@@ -41,7 +41,3 @@ struct app_update_work {
 
 app_update_work start_app_update(const std::wstring& steamcmd, const std::wstring& install,
                                                   const std::string& branch);
-
-// The install's manifest, whole; nothing when it is there but cannot be read, and
-// also when it is not there.
-std::optional<std::string> read_manifest(const std::wstring& install);

@@ -4,6 +4,8 @@
 // handle) when it runs too long or says nothing for too long.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "base/log.h"
 #include "base/text_encodings.h"
 #include "base/wide_text_win32.h"
@@ -16,8 +18,12 @@ constexpr std::uint64_t check_longest_ms = 5 * 60 * 1000;
 constexpr std::uint64_t update_silent_longest_ms = 60 * 60 * 1000;
 constexpr DWORD look_every_ms = 100;
 
-struct steamcmd_limits {
-    std::uint64_t longest_ms = 0, silent_longest_ms = 0;  // 0: none
+// How a run is watched: how long it may take, and be silent (0: no limit), and
+// where its progress goes, or whether its output is kept (a check's answer).
+struct run_rules {
+    std::uint64_t longest_ms = 0, silent_longest_ms = 0;
+    std::atomic<int>* progress = nullptr;
+    bool keep_output = false;
 };
 
 struct handle_owner {
@@ -42,8 +48,7 @@ void take_progress(std::string& pending, std::atomic<int>* progress) {
     }
 }
 
-steamcmd_run run_steamcmd(const std::wstring& program, const std::wstring& arguments, steamcmd_limits limits,
-                          std::atomic<int>* progress) {
+steamcmd_run run_steamcmd(const std::wstring& program, const std::wstring& arguments, const run_rules& rules) {
     steamcmd_run run;
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     handle_owner reader, writer, nothing_in;
@@ -96,18 +101,18 @@ steamcmd_run run_steamcmd(const std::wstring& program, const std::wstring& argum
             DWORD count = 0;
             if (!ReadFile(reader.handle, chunk, std::min<DWORD>(waiting, sizeof chunk), &count, nullptr) || count == 0)
                 return;
-            run.output.append(chunk, count);
+            if (rules.keep_output) run.output.append(chunk, count);
             pending.append(chunk, count);
             last_output = steady_ms();
         }
-        take_progress(pending, progress);
+        take_progress(pending, rules.progress);
     };
     for (;;) {
         read_what_waits();
         if (all_ended()) break;
         const std::uint64_t now = steady_ms();
-        const bool too_long = limits.longest_ms && now - began >= limits.longest_ms;
-        const bool silent = limits.silent_longest_ms && now - last_output >= limits.silent_longest_ms;
+        const bool too_long = rules.longest_ms && now - began >= rules.longest_ms;
+        const bool silent = rules.silent_longest_ms && now - last_output >= rules.silent_longest_ms;
         if (too_long || silent) {
             if (job.handle) TerminateJobObject(job.handle, 1);
             TerminateProcess(process.handle, 1);
@@ -123,22 +128,22 @@ steamcmd_run run_steamcmd(const std::wstring& program, const std::wstring& argum
     return run;
 }
 
-std::wstring manifest_path(const std::wstring& install) { return install + L"\\" + widen(manifest_file); }
-
-}  // namespace
-
+// The install's manifest, whole; nothing when it cannot be read or is not there.
 std::optional<std::string> read_manifest(const std::wstring& install) {
-    std::optional<std::string> bytes = read_file_bytes(manifest_path(install));
+    std::optional<std::string> bytes = read_file_bytes(install + L"\\" + widen(manifest_file));
     if (bytes && bytes->empty()) return std::nullopt;
     return bytes;
 }
+
+}  // namespace
 
 std::shared_ptr<build_check_work> start_build_check(const std::wstring& steamcmd, std::vector<std::wstring> installs) {
     return build_check_work::start(
         [steamcmd, installs = std::move(installs)] {
             DeleteFileW((folder_of(steamcmd) + L"\\" + widen(app_info_cache_file)).c_str());
             build_check_outcome outcome;
-            outcome.run = run_steamcmd(steamcmd, build_query_arguments(), {check_longest_ms, 0}, nullptr);
+            outcome.run =
+                run_steamcmd(steamcmd, build_query_arguments(), {.longest_ms = check_longest_ms, .keep_output = true});
             for (const std::wstring& install : installs) outcome.manifests.push_back(read_manifest(install));
             return outcome;
         },
@@ -153,7 +158,8 @@ app_update_work start_app_update(const std::wstring& steamcmd, const std::wstrin
     work.done = background_work<app_update_outcome>::start(
         [progress = work.progress, steamcmd, install, arguments] {
             app_update_outcome outcome;
-            outcome.run = run_steamcmd(steamcmd, arguments, {0, update_silent_longest_ms}, progress.get());
+            outcome.run = run_steamcmd(steamcmd, arguments,
+                                       {.silent_longest_ms = update_silent_longest_ms, .progress = progress.get()});
             outcome.manifest = read_manifest(install);
             return outcome;
         },
