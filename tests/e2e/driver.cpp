@@ -256,6 +256,12 @@ std::vector<std::wstring> list_lines(HWND list) {
     return lines_of(list, LB_GETCOUNT, LB_GETTEXTLEN, LB_GETTEXT);
 }
 
+std::wstring list_text(HWND list) {
+    std::wstring text;
+    for (const std::wstring& line : list_lines(list)) text += L"\n" + line;
+    return text;
+}
+
 HWND focused_window(HWND main_window) {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;

@@ -106,6 +106,9 @@ HWND find_control(HWND main_window, control name);
 std::wstring window_text(HWND window);
 std::vector<std::wstring> combo_items(HWND combo);
 std::vector<std::wstring> list_lines(HWND list);
+// Every line of a list box, one a line: what a failure message shows of the log
+// (a printed vector stops after 32 lines).
+std::wstring list_text(HWND list);
 HWND focused_window(HWND main_window);
 
 // Sets an edit box's or a combo box's text, as typing or pasting would.

@@ -133,7 +133,7 @@ TEST(PlannedRestart, StopsTheServersBacksUpTheWorldAndStartsThemAgain) {
     ASSERT_TRUE(wait_until([&] {
         return last_of(L"进程一") == L"进程一定时重启完成 " && last_of(L"进程二") == L"进程二定时重启完成 " &&
                last_of(L"进程三") == L"进程三停止监控成功! " && last_of(L"进程四") == failed;
-    }, 120000)) << testing::PrintToString(list_lines(t.log));
+    }, 120000)) << list_text(t.log);
 
     const auto forced = [&](const std::wstring& word, DWORD id) {
         return word + L"定时重启: 服务端" + std::to_wstring(grace_seconds) + L"秒内未退出,已强制结束(进程号 " +
@@ -252,9 +252,9 @@ TEST(PlannedRestart, PlayersAreWarnedAndServersStoppedThroughRcon) {
     ASSERT_TRUE(wait_until([&] {
         const auto commands = answering.commands();
         return std::ranges::find(commands, "shutdown") != commands.end();
-    }, 240000)) << testing::PrintToString(list_lines(t.log));
+    }, 240000)) << list_text(t.log);
     for (DWORD id : processes_named(servers[0])) end_process(id);
-    ASSERT_TRUE(wait_until(finished, 60000)) << testing::PrintToString(list_lines(t.log));
+    ASSERT_TRUE(wait_until(finished, 60000)) << list_text(t.log);
 
     const auto log = list_lines(t.log);
     for (std::size_t row = 0; row < std::size(cases); ++row) {

@@ -96,7 +96,7 @@ TEST(ServerUpdate, ANewerBuildRestartsTheServersOfItsInstallAndUpdatesItOnce) {
             return index_of(lines, word + L"更新重启完成 ") >= 0;
         });
     };
-    ASSERT_TRUE(wait_until(done, 300000)) << testing::PrintToString(list_lines(t.log));
+    ASSERT_TRUE(wait_until(done, 300000)) << list_text(t.log);
     const auto lines = lines_without_stamps(list_lines(t.log));
     for (const std::wstring& line : {L"发现服务端更新: 100 → 200" + mine, L"发现服务端更新: 100 → 150" + theirs,
                                      std::wstring(L"进程一将在1分钟后更新重启 "), std::wstring(L"进程三将在1分钟后更新重启 "),
@@ -104,7 +104,7 @@ TEST(ServerUpdate, ANewerBuildRestartsTheServersOfItsInstallAndUpdatesItOnce) {
                                      std::wstring(L"进程二更新重启: 已向服务端控制台发送Ctrl+C "),
                                      L"服务端更新中: 12%" + mine, L"服务端已更新: 200" + mine,
                                      L"服务端更新失败: 服务端版本仍为 100" + theirs})
-        EXPECT_GE(index_of(lines, line), 0) << testing::PrintToString(lines);
+        EXPECT_GE(index_of(lines, line), 0) << list_text(t.log);
     const std::ptrdiff_t updated = index_of(lines, L"服务端已更新: 200" + mine);
     for (const std::wstring word : {L"进程一", L"进程二"}) {
         EXPECT_LT(index_of(lines, word + std::wstring(L"更新重启: 已向服务端控制台发送Ctrl+C ")), updated) << "down first";
@@ -156,11 +156,11 @@ TEST(ServerUpdate, APlannedRestartUpdatesItsInstallWhereNoOtherServerOfItRuns) {
     ASSERT_TRUE(wait_until([&] {
         const auto lines = lines_without_stamps(list_lines(t.log));
         return index_of(lines, L"进程一定时重启完成 ") >= 0 && index_of(lines, L"进程二定时重启完成 ") >= 0;
-    }, 240000)) << testing::PrintToString(list_lines(t.log));
+    }, 240000)) << list_text(t.log);
     const auto lines = lines_without_stamps(list_lines(t.log));
     const std::wstring mine = L" (" + root.wstring() + L") ";
     const std::ptrdiff_t updated = index_of(lines, L"服务端已更新: 200" + mine);
-    EXPECT_GT(updated, index_of(lines, L"发现服务端更新: 100 → 200" + mine)) << testing::PrintToString(lines);
+    EXPECT_GT(updated, index_of(lines, L"发现服务端更新: 100 → 200" + mine)) << list_text(t.log);
     EXPECT_GT(updated, index_of(lines, L"进程一定时重启: 已向服务端控制台发送Ctrl+C "));
     EXPECT_GT(index_of(lines, L"进程一定时重启完成 "), updated);
     EXPECT_EQ(std::ranges::count_if(lines, [](const std::wstring& line) { return starts_with(line, L"服务端已更新"); }), 1)
@@ -189,7 +189,7 @@ TEST(ServerUpdate, AnAnswerWithoutTheBranchsBuildUpdatesNothing) {
     const DWORD first = server_process(one, root);
     const std::wstring failed = L"服务端更新检查失败: steamcmd的应答中没有分支 public 的版本号 ";
     ASSERT_TRUE(wait_until([&] { return last_line(t.log).starts_with(failed.substr(0, failed.size() - 1)); }, 120000))
-        << testing::PrintToString(list_lines(t.log));
+        << list_text(t.log);
     Sleep(3000);
     const auto lines = lines_without_stamps(list_lines(t.log));
     EXPECT_EQ(std::ranges::count(lines, failed), 1);
