@@ -2,8 +2,9 @@
 // window leaves a message unanswered (a probe sends it one every 10 ms) while
 // steamcmd answers a check, and while the update restart stops the server and
 // steamcmd updates the install, printing 200,000 progress lines at once through
-// the pipe. The batch files' runs, with their wait of up to a second, fall outside
-// both phases. The goal, as for the world's copy, is 100 ms.
+// the pipe, until it has written the manifest. The batch files' runs, with their
+// wait of up to a second, fall outside both phases. The goal, as for the world's
+// copy, is 100 ms.
 #include <windows.h>
 
 #include <cstdio>
@@ -58,9 +59,13 @@ int main() {
     probe.enter(outside);
     wait_until([&] { return has_line_starting(log, L"进程一更新重启: 正在关闭服务端"); }, 200000);
     probe.enter(updating);
-    wait_until([&] { return has_line_starting(log, L"服务端已更新") || has_line_starting(log, L"服务端更新失败"); },
-               600000);
+    // Until steamcmd has written the manifest: read from the file, not the window,
+    // so that the phase ends before the tool's next tick can run a batch file.
+    const path manifest = root / L"steamapps/appmanifest_443030.acf";
+    wait_until([&] { return read_file(manifest).find("\"200\"") != std::string::npos; }, 600000);
     probe.enter(outside);
+    wait_until([&] { return has_line_starting(log, L"服务端已更新") || has_line_starting(log, L"服务端更新失败"); },
+               60000);
     wait_until([&] { return has_line_starting(log, L"进程一更新重启完成"); }, 60000);
     probe.stop();
     const bool updated = has_line_starting(log, L"服务端已更新: 200");
@@ -69,8 +74,8 @@ int main() {
                 "the stand-in steamcmd answers the check with a newer build and, updating, prints %d progress\n"
                 "lines at once, then waits two seconds. A probe thread sends the window WM_NULL every 10 ms and\n"
                 "times the answer. The check's phase runs from just after the slot's first start (the check\n"
-                "comes a minute later) to the line of the build found; the update's from the restart's first line to the\n"
-                "update's outcome.\n",
+                "comes a minute later) to the line of the build found; the update's from the restart's first\n"
+                "line until the stand-in has written the new build into the manifest (read from the file).\n",
                 progress_lines);
     table_header("goal");
     table_row("longest unanswered message, the check", probe.longest(checking), 100, "ms", 1);

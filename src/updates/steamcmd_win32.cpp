@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "base/log.h"
 #include "base/text_encodings.h"
@@ -17,6 +18,7 @@ namespace {
 constexpr std::uint64_t check_longest_ms = 5 * 60 * 1000;
 constexpr std::uint64_t update_silent_longest_ms = 60 * 60 * 1000;
 constexpr DWORD look_every_ms = 100;
+constexpr std::size_t chunk_bytes = 64 * 1024;  // the pipe's buffer, and one read: a burst of output in few calls
 
 // How a run is watched: how long it may take, and be silent (0: no limit), and
 // where its progress goes, or whether its output is kept (a check's answer).
@@ -38,21 +40,22 @@ std::wstring folder_of(const std::wstring& file) {
     return slash == std::wstring::npos ? std::wstring(L".") : file.substr(0, slash);
 }
 
-// Each whole line read so far gives its progress figure, if it has one.
+// Each whole line read so far gives its progress figure, if it has one; what
+// follows the last line end waits for the rest of its line.
 void take_progress(std::string& pending, std::atomic<int>* progress) {
-    for (std::size_t end; (end = pending.find_first_of("\r\n")) != std::string::npos;) {
+    std::size_t start = 0;
+    for (std::size_t end; (end = pending.find_first_of("\r\n", start)) != std::string::npos; start = end + 1)
         if (progress)
-            if (const std::optional<int> percent = update_progress_of(std::string_view(pending).substr(0, end)))
+            if (const std::optional<int> percent = update_progress_of(std::string_view(pending).substr(start, end - start)))
                 *progress = *percent;
-        pending.erase(0, end + 1);
-    }
+    pending.erase(0, start);
 }
 
 steamcmd_run run_steamcmd(const std::wstring& program, const std::wstring& arguments, const run_rules& rules) {
     steamcmd_run run;
     SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
     handle_owner reader, writer, nothing_in;
-    if (!CreatePipe(&reader.handle, &writer.handle, &inherited, 0) ||
+    if (!CreatePipe(&reader.handle, &writer.handle, &inherited, static_cast<DWORD>(chunk_bytes)) ||
         !SetHandleInformation(reader.handle, HANDLE_FLAG_INHERIT, 0)) {
         return {run_end::not_started, GetLastError(), {}};
     }
@@ -94,15 +97,16 @@ steamcmd_run run_steamcmd(const std::wstring& program, const std::wstring& argum
     const std::uint64_t began = steady_ms();
     std::uint64_t last_output = began;
     std::string pending;
+    std::vector<char> chunk(chunk_bytes);
     const auto read_what_waits = [&] {
         DWORD waiting = 0;
         while (PeekNamedPipe(reader.handle, nullptr, 0, nullptr, &waiting, nullptr) && waiting > 0) {
-            char chunk[4096];
             DWORD count = 0;
-            if (!ReadFile(reader.handle, chunk, std::min<DWORD>(waiting, sizeof chunk), &count, nullptr) || count == 0)
+            if (!ReadFile(reader.handle, chunk.data(), std::min<DWORD>(waiting, chunk.size()), &count, nullptr) ||
+                count == 0)
                 return;
-            if (rules.keep_output) run.output.append(chunk, count);
-            pending.append(chunk, count);
+            if (rules.keep_output) run.output.append(chunk.data(), count);
+            pending.append(chunk.data(), count);
             last_output = steady_ms();
         }
         take_progress(pending, rules.progress);
