@@ -109,7 +109,8 @@ TEST(Startup, WithoutTheServerExecutableOneBoxThenCloseAndExitZero) {
 }
 
 const std::wstring usage =
-    L"\n用法: /watch1 进程名 秒数 … /watch4 进程名 秒数 /restart1 时:分[,时:分…] … /restart4 时:分 /backups 份数 /stopgrace 秒数 /log 文件名";
+    L"\n用法: /watch1 进程名 秒数 … /watch4 进程名 秒数 /restart1 时:分[,时:分…] … /restart4 时:分 /backups 份数 /stopgrace 秒数 /log 文件名"
+    L" /steamcmd 路径 /updatecheck 分钟 /updatelead 分钟";
 
 struct unusable_case {
     const wchar_t* arguments;
@@ -122,6 +123,7 @@ const unusable_case unusable_cases[] = {
     {L"/watch1 x /log w.log", L"/watch1"},
     {L"/log w.log /watch1 a 1 /WATCH1 b 2", L"/WATCH1"},
     {L"/watch1 x.exe 10 /restart1 04:00 /restart2 05:00", L"/restart2"},
+    {L"/watch1 x.exe 10 /steamcmd steamcmd\\steamcmd.exe /updatecheck 60", L"steamcmd\\steamcmd.exe"},  // no such file
 };
 
 TEST(StartupSwitches, ACommandLineThatCannotBeUsedGetsOneBoxAndNothingStarts) {
