@@ -60,7 +60,6 @@ struct update_settings {
 update_settings settings;
 std::deque<install> installs;  // references stay valid as installs are added
 std::shared_ptr<build_check_work> check;  // the check under way
-std::vector<std::wstring> checked;       // its installs, in order
 std::vector<std::wstring> check_requests;  // installs whose restarts wait for a check
 std::array<int, slot_table.size()> check_awaited{};  // the check count a slot's restart waits for; 0: none
 
@@ -130,10 +129,8 @@ void take_check_outcome() {
     const std::optional<build_check_outcome> outcome = check->result();
     if (!outcome) return;
     check.reset();
-    for (std::size_t at = 0; at < checked.size(); ++at) {
-        const std::optional<std::string> manifest = at < outcome->manifests.size() ? outcome->manifests[at] : std::nullopt;
-        take_check(install_of(checked[at]), check_result_of(manifest, outcome->run));
-    }
+    for (std::size_t at = 0; at < outcome->installs.size(); ++at)
+        take_check(install_of(outcome->installs[at]), check_result_of(outcome->manifests[at], outcome->run));
 }
 
 bool steamcmd_busy() {
@@ -150,9 +147,7 @@ void start_check_when_due() {
         settings.next_check_ms = now + settings.check_every_ms;
         for (const std::wstring& folder : started_installs()) add_once(folders, folder);
     }
-    if (folders.empty()) return;
-    checked = folders;
-    check = start_build_check(settings.steamcmd, std::move(folders));
+    if (!folders.empty()) check = start_build_check(settings.steamcmd, std::move(folders));
 }
 
 // The restarts of the install that wait for the update step.
@@ -304,7 +299,8 @@ void set_server_updates(const std::wstring& steamcmd, std::optional<int> check_m
 
 void update_tick() {
     forget_restarts_no_longer_waiting();
-    for (const std::wstring& folder : started_installs()) install_of(folder);  // each served below
+    for (const slot& s : slot_table)
+        if (waiting_for_update(s)) install_of(slot_server_folder(s));  // each served below
     take_check_outcome();
     for (install& in : installs) {
         follow_update(in);

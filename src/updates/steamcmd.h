@@ -19,7 +19,8 @@
 // manifest read once it has answered.
 struct build_check_outcome {
     steamcmd_run run;
-    std::vector<std::optional<std::string>> manifests;  // in the installs' order; nothing where unreadable
+    std::vector<std::wstring> installs;                 // the installs asked about
+    std::vector<std::optional<std::string>> manifests;  // in their order; nothing where unreadable
 };
 
 using build_check_work = background_work<build_check_outcome>;

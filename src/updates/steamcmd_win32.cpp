@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/log.h"
+#include "base/run_directory.h"
 #include "base/text_encodings.h"
 #include "base/wide_text_win32.h"
 #include "settings/profile_file.h"
@@ -134,7 +135,7 @@ steamcmd_run run_steamcmd(const std::wstring& program, const std::wstring& argum
 
 // The install's manifest, whole; nothing when it cannot be read or is not there.
 std::optional<std::string> read_manifest(const std::wstring& install) {
-    std::optional<std::string> bytes = read_file_bytes(install + L"\\" + widen(manifest_file));
+    std::optional<std::string> bytes = read_file_bytes(path_beside(install, widen(manifest_file)));
     if (bytes && bytes->empty()) return std::nullopt;
     return bytes;
 }
@@ -143,15 +144,19 @@ std::optional<std::string> read_manifest(const std::wstring& install) {
 
 std::shared_ptr<build_check_work> start_build_check(const std::wstring& steamcmd, std::vector<std::wstring> installs) {
     return build_check_work::start(
-        [steamcmd, installs = std::move(installs)] {
-            DeleteFileW((folder_of(steamcmd) + L"\\" + widen(app_info_cache_file)).c_str());
+        [steamcmd, installs] {
+            DeleteFileW(path_beside(folder_of(steamcmd), widen(app_info_cache_file)).c_str());
             build_check_outcome outcome;
+            outcome.installs = installs;
             outcome.run =
                 run_steamcmd(steamcmd, build_query_arguments(), {.longest_ms = check_longest_ms, .keep_output = true});
             for (const std::wstring& install : installs) outcome.manifests.push_back(read_manifest(install));
             return outcome;
         },
-        [](const std::string&) { return build_check_outcome{{run_end::not_started, 0, {}}, {}}; });
+        [installs](const std::string&) {  // each install's check fails
+            return build_check_outcome{{run_end::not_started, 0, {}}, installs,
+                                       std::vector<std::optional<std::string>>(installs.size())};
+        });
 }
 
 app_update_work start_app_update(const std::wstring& steamcmd, const std::wstring& install,
