@@ -22,11 +22,12 @@
 
 #include "base/controls.h"
 #include "base/log.h"
+#include "base/message_box.h"
 #include "base/run_directory.h"
-#include "base/tool_folder.h"
 #include "base/wide_text_win32.h"
 #include "settings/server_name.h"
-#include "settings/settings.h"
+#include "settings/deploy_settings.h"
+#include "settings/load_settings.h"
 #include "settings/settings_layers.h"
 #include "settings/settings_map.h"
 
@@ -44,6 +45,7 @@ void write_text(control name, std::string_view text) { control_texts[name] = std
 void append_log_line(std::string_view) { ++log_lines; }
 void show_message(std::string_view) { ++message_boxes; }
 std::wstring path_beside_tool(std::string_view name) { return path_beside(bench_run_directory, widen(name)); }
+const std::wstring& run_directory() { return bench_run_directory; }
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "../tests/e2e/driver.h"
 #include "bench_report.h"
-#include "watchdog/watchdog.h"
+#include "watchdog/processes.h"
 
 namespace {
 

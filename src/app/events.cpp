@@ -4,12 +4,12 @@
 #include <array>
 #include <utility>
 
-#include "app/startup_win32.h"
+#include "app/server_buttons.h"
 #include "app/slot_control.h"
+#include "app/startup_win32.h"
 #include "restarts/planned_restarts.h"
-#include "restarts/server_updates.h"
-#include "settings/settings.h"
-#include "watchdog/watchdog.h"
+#include "updates/server_updates.h"
+#include "watchdog/process_lists.h"
 
 namespace {
 

@@ -1,12 +1,10 @@
 #include "app/slot_control.h"
 
 #include "base/controls.h"
-#include "base/log.h"
+#include "base/message_box.h"
 #include "restarts/planned_restarts.h"
-#include "restarts/server_updates.h"
-#include "settings/settings.h"
-#include "watchdog/slot_server.h"
-#include "watchdog/watchdog.h"
+#include "updates/server_updates.h"
+#include "watchdog/monitor_slots.h"
 
 void toggle_monitor(const slot& s) {
     if (read_caption(s.button) != caption_stopped) {
@@ -26,14 +24,6 @@ std::optional<std::string> start_slot(const slot& s) {
 // its install: a server started then would run on files half written.
 void check_slot(const slot& s) {
     if (!restart_under_way(s) && !install_updating(s)) monitor_tick(s);
-}
-
-void deploy_and_confirm() {
-    deploy_settings();
-    const std::optional<std::string> user_dir = server_of_last_deploy();
-    if (!user_dir || !server_of_folder_runs(*user_dir)) return;
-    confirm_last_deploy_later();
-    append_log_line("部署时服务端正在运行,服务端关闭后将再次确认本次部署的设置 ");
 }
 
 bool may_close() {

@@ -18,10 +18,6 @@ std::optional<std::string> start_slot(const slot& s);
 // The slot's check at its timer, except during a planned restart of its server.
 void check_slot(const slot& s);
 
-// The deploy button: a deploy made while the server of the tool's folder runs is
-// said, and written again before that server next starts where its stop undid it.
-void deploy_and_confirm();
-
 // Whether the tool may close now: during a planned restart the operator is asked,
 // since its server would not be started again.
 bool may_close();

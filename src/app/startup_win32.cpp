@@ -10,9 +10,10 @@
 #include "app/unattended_start.h"
 #include "app/window_win32.h"
 #include "base/controls_win32.h"
-#include "base/log.h"
-#include "base/tool_folder.h"
-#include "settings/settings.h"
+#include "base/log_file.h"
+#include "base/message_box.h"
+#include "base/run_directory.h"
+#include "settings/load_settings.h"
 
 namespace {
 

@@ -9,11 +9,12 @@
 #include "app/slot_control.h"
 #include "base/controls.h"
 #include "base/log.h"
+#include "base/log_file.h"
+#include "base/message_box.h"
 #include "base/run_directory.h"
-#include "base/tool_folder.h"
 #include "base/wide_text_win32.h"
 #include "restarts/planned_restarts.h"
-#include "restarts/server_updates.h"
+#include "updates/server_updates.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "base/controls.h"
 #include "base/controls_win32.h"
 #include "base/log.h"
+#include "base/log_file.h"
 #include "base/wide_text_win32.h"
 
 namespace {

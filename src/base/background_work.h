@@ -6,12 +6,15 @@
 
 #include <atomic>
 #include <exception>
-#include <string>
+#include <functional>
 #include <memory>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <utility>
+
+// Runs run() on a thread of its own that nothing joins; false when no thread can
+// be had. A plain thread of the platform (background_work_win32.cpp): a worker
+// needs no thread runtime of its own.
+bool start_thread(std::function<void()> run);
 
 template <class Outcome>
 class background_work {
@@ -22,19 +25,16 @@ public:
     template <class Work, class Failed>
     static std::shared_ptr<background_work> start(Work work, Failed failed) {
         auto started = std::make_shared<background_work>();
-        try {
-            std::thread([started, work = std::move(work), failed] {
-                try {
-                    started->finish(work());
-                } catch (const std::exception& fault) {
-                    started->finish(failed(fault.what()));
-                } catch (...) {
-                    started->finish(failed("未知错误"));
-                }
-            }).detach();
-        } catch (const std::system_error&) {
-            started->finish(failed("无法启动工作线程"));
-        }
+        const bool running = start_thread([started, work = std::move(work), failed] {
+            try {
+                started->finish(work());
+            } catch (const std::exception& fault) {
+                started->finish(failed(fault.what()));
+            } catch (...) {
+                started->finish(failed("未知错误"));
+            }
+        });
+        if (!running) started->finish(failed("无法启动工作线程"));
         return started;
     }
 

@@ -2,7 +2,7 @@
 // a change of the local time's offset, and milliseconds for waits.
 #include <windows.h>
 
-#include "base/log.h"
+#include "base/clock.h"
 
 date_time current_time() {
     SYSTEMTIME now;

@@ -1,4 +1,6 @@
+#include "base/clock.h"
 #include "base/log.h"
+#include "base/log_file.h"
 
 #include <string>
 

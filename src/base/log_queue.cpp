@@ -1,5 +1,7 @@
 #include "base/log_queue.h"
 
+#include <algorithm>
+
 namespace {
 
 void keep_the_newest(std::deque<std::string>& lines) {
@@ -13,28 +15,51 @@ void log_queue::add(std::string line) {
     keep_the_newest(lines_);
 }
 
-std::vector<std::string> log_queue::take(std::uint64_t now_ms) {
+// A cut line's rest stays where it is until the outcome: it is written first.
+std::string log_queue::take(std::uint64_t now_ms) {
     if (failing_ && now_ms - failed_at_ms_ < retry_after_ms) return {};
-    std::vector<std::string> taken(std::make_move_iterator(lines_.begin()), std::make_move_iterator(lines_.end()));
+    std::string bytes = cut_line_rest_;
+    for (const std::string& line : lines_) bytes += line;
+    taken_ = std::move(lines_);
     lines_.clear();
-    return taken;
+    return bytes;
 }
 
-log_queue::news log_queue::written(bool ok, std::vector<std::string> lines, std::uint64_t now_ms) {
+// The bytes written are the rest's first, then the taken lines' in order.
+void log_queue::put_back_unwritten(std::size_t bytes_written) {
+    const std::size_t of_the_rest = std::min(bytes_written, cut_line_rest_.size());
+    cut_line_rest_.erase(0, of_the_rest);
+    bytes_written -= of_the_rest;
+    while (!taken_.empty() && bytes_written >= taken_.front().size()) {
+        bytes_written -= taken_.front().size();
+        taken_.pop_front();
+    }
+    if (bytes_written > 0 && !taken_.empty()) {
+        cut_line_rest_ = taken_.front().substr(bytes_written);
+        taken_.pop_front();
+    }
+    for (std::string& line : lines_) taken_.push_back(std::move(line));  // those added meanwhile after them
+    lines_.swap(taken_);
+    taken_.clear();
+    keep_the_newest(lines_);
+}
+
+log_queue::news log_queue::written(bool ok, std::size_t bytes_written, std::uint64_t now_ms) {
     if (!ok) {
-        lines_.insert(lines_.begin(), std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
-        keep_the_newest(lines_);
+        put_back_unwritten(bytes_written);
         failed_at_ms_ = now_ms;
         if (failing_) return news::none;
         failing_ = true;
         return news::failing;
     }
+    cut_line_rest_.clear();
+    taken_.clear();
     if (!failing_) return news::none;
     failing_ = false;
     return news::recovered;
 }
 
 std::optional<std::uint64_t> log_queue::next_try_ms() const {
-    if (!failing_ || lines_.empty()) return std::nullopt;
+    if (!failing_ || !waiting()) return std::nullopt;
     return failed_at_ms_ + retry_after_ms;
 }

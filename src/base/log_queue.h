@@ -1,10 +1,13 @@
-// The lines on their way to the log file, in order. The window's thread adds them
-// and never waits for the file; one writer thread takes them, writes them, and
-// says how that went. A file that takes no more lines (a share that went away, a
-// drive not yet reconnected after logon, a virus scanner holding it) is tried
-// again at most once every 10 seconds; the lines meanwhile are kept, the oldest
-// dropped beyond 10,000, and reach the file in order once it takes lines again.
-// A function of the times it is given; the thread and the file are the edge's.
+// The lines on their way to the log file, in order, as the file's bytes. The
+// window's thread adds them and never waits for the file; one writer thread takes
+// them, writes them, and says how that went. A file that takes no more lines (a
+// share that went away, a drive not yet reconnected after logon, a virus scanner
+// holding it, a full disk) is tried again at most once every 10 seconds; the lines
+// meanwhile are kept, the oldest dropped beyond 10,000, and reach the file in order
+// once it takes lines again. What a write got into the file stays there: a write
+// cut short puts back only the bytes it did not write, so that a line it cut in the
+// middle is finished by its rest, and no line reaches the file twice.
+// A function of the times and outcomes it is given; the thread and the file are the edge's.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +15,6 @@
 #include <deque>
 #include <optional>
 #include <string>
-#include <vector>
 
 class log_queue {
 public:
@@ -22,24 +24,34 @@ public:
     // What a write changed: the file stopped taking lines, or took them again.
     enum class news { none, failing, recovered };
 
+    // A line in the file's form: its bytes and their line end.
     void add(std::string line);
 
-    // The lines to write now, oldest first; none when there are none, or while a
+    // The bytes to write now, oldest first; none when there are none, or while a
     // file that failed waits for its next try.
-    std::vector<std::string> take(std::uint64_t now_ms);
+    std::string take(std::uint64_t now_ms);
 
-    // How writing the lines taken went. Lines that could not be written go back in
-    // front of those added meanwhile.
-    news written(bool ok, std::vector<std::string> lines, std::uint64_t now_ms);
+    // How writing the bytes taken went: ok when the file took them all; when not,
+    // bytes_written of them, from the first, are in the file, and the rest goes back
+    // in front of the lines added meanwhile.
+    news written(bool ok, std::size_t bytes_written, std::uint64_t now_ms);
 
     // When the writer should look again though nothing is added: the next try of a
     // failing file; nothing when it need not.
     std::optional<std::uint64_t> next_try_ms() const;
 
-    bool empty() const { return lines_.empty(); }
+    // Nothing waits for the file, and nothing taken waits for its outcome.
+    bool empty() const { return !waiting() && taken_.empty(); }
 
 private:
+    bool waiting() const { return !cut_line_rest_.empty() || !lines_.empty(); }
+    void put_back_unwritten(std::size_t bytes_written);
+
+    // What a write cut short left of a line the file holds in part: it goes first,
+    // and is never dropped, or the file would keep half a line.
+    std::string cut_line_rest_;
     std::deque<std::string> lines_;
+    std::deque<std::string> taken_;  // the whole lines of the bytes taken, until their outcome
     bool failing_ = false;
     std::uint64_t failed_at_ms_ = 0;
 };

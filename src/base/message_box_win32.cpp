@@ -1,7 +1,7 @@
 // The one message box convention: titled "信息：", no owner, task-modal.
 #include <windows.h>
 
-#include "base/log.h"
+#include "base/message_box.h"
 #include "base/wide_text_win32.h"
 
 namespace {

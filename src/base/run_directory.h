@@ -27,3 +27,25 @@ std::wstring path_from(std::wstring_view directory, std::wstring_view name);
 // The directory to make current. A bare drive ("D:") names the drive's own
 // current directory, not its root, so it gets its backslash.
 std::wstring current_directory_for(std::wstring_view run_directory);
+
+// The tool's own, at its Win32 edge (run_directory_win32.cpp); a benchmark that
+// links the libraries without it brings its own definitions.
+
+// Forms the run directory from the executable's path and makes it the current
+// directory; called once, first thing at start-up.
+void enter_run_directory();
+
+// The folder of the tool's executable, without a trailing separator; also the
+// current directory for the whole run.
+const std::wstring& run_directory();
+
+// The batch file that 启动服务器 runs, beside the tool; the settings read the
+// server's launch switches from it.
+inline constexpr std::string_view server_batch_file = "StartServer.bat";
+
+// The path of a file beside the tool (a code page 936 name), as path_beside forms it.
+std::wstring path_beside_tool(std::string_view name);
+
+// A file or a directory of that name exists; relative names are resolved
+// against the current directory.
+bool file_exists(const std::wstring& name);

@@ -3,7 +3,7 @@
 // long (the RCON exchange, the world's copy) runs on a worker thread whose outcome
 // a tick takes. The window answers throughout.
 //
-//   begin                the stop request: RCON "shutdown", or Ctrl+C, once
+//   begin_restart        the stop request: RCON "shutdown", or Ctrl+C, once
 //   asking_server        waits for the RCON outcome; a failure falls back to Ctrl+C
 //   waiting_for_end      waits for the server to end: the grace, up to three graces
 //                        while its world is written; then ends it by force
@@ -27,18 +27,20 @@
 #include <utility>
 
 #include "base/controls.h"
+#include "base/clock.h"
 #include "base/log.h"
-#include "base/tool_folder.h"
+#include "base/run_directory.h"
+#include "base/whole_file.h"
 #include "base/wide_text_win32.h"
 #include "restarts/rcon.h"
 #include "restarts/rcon_exchange.h"
 #include "restarts/server_stop.h"
 #include "restarts/stop_request.h"
 #include "restarts/world_backup.h"
-#include "settings/profile_file.h"
-#include "watchdog/slot_record.h"
+#include "watchdog/monitor_slots.h"
+#include "watchdog/server_identity.h"
+#include "watchdog/server_processes.h"
 #include "watchdog/slot_server.h"
-#include "watchdog/watchdog.h"
 
 namespace {
 
@@ -61,6 +63,7 @@ enum class restart_step {
 struct restart_progress {
     restart_kind kind = restart_kind::planned;
     date_time planned;
+    std::wstring install;  // the server's folder as the restart began: what an update updates
     restart_step step = restart_step::waiting_for_end;
     std::uint64_t stop_asked_ms = 0, forced_ms = 0;
     bool world_written_said = false;
@@ -110,15 +113,13 @@ rcon_notes& notes_for(slot_restarts& r, const date_time& restart) {
     return r.rcon;
 }
 
-// The slot's server's RCON, from its Game.ini layers and the slot's batch file,
-// read anew each time.
-rcon_settings slot_rcon_settings(const slot& s) {
+// The server's RCON, from its Game.ini layers and its batch file, read anew each time.
+rcon_settings server_rcon_settings(const server_files& server) {
     const auto bytes = [&](const config_file& file) {
-        const std::optional<std::wstring> path = slot_config_file(s, file);
+        const std::optional<std::wstring> path = config_file_of(server, file);
         return path ? read_file_bytes(*path).value_or("") : std::string();
     };
-    return rcon_settings_of(bytes(config_files::default_game), bytes(config_files::saved_game),
-                            read_batch_file(s.batch_file));
+    return rcon_settings_of(bytes(config_files::default_game), bytes(config_files::saved_game), server.batch_file);
 }
 
 // Warnings due in one tick, each in the log, and for the players in order on one
@@ -128,7 +129,7 @@ void warn(const slot& s, slot_restarts& r, const std::vector<planned_event>& war
     for (const planned_event& warning : warnings)
         say(s, "将在" + std::to_string(warning.minutes_before) + "分钟后" + restart_word(kind));
     rcon_notes& notes = notes_for(r, warnings.back().restart);
-    const rcon_settings rcon = slot_rcon_settings(s);
+    const rcon_settings rcon = server_rcon_settings(slot_server_files(s));
     if (!rcon.enabled) {
         if (!notes.off_said) say(s, "RCON通知失败: 未启用RCON");
         notes.off_said = true;
@@ -156,13 +157,6 @@ void say_how_the_players_were_warned(const slot& s, slot_restarts& r) {
     }
     for (const int minutes : notes.warning_minutes)
         say(s, "已通过RCON通知玩家: " + std::to_string(minutes) + "分钟后重启");
-}
-
-// Whether anything of the slot's server still runs: its own processes, and while
-// the slot holds back, what its last restart started. A list that cannot be had
-// counts as running: nothing is copied or started on a guess.
-bool server_still_runs(const slot& s) {
-    return slot_server_running(s) != false || recorded_running(record_of(s).last_restart) == true;
 }
 
 // The restart ends, with its last line; the slot stops now if 停止监控 was pressed.
@@ -194,22 +188,25 @@ void send_ctrl_c(const slot& s, restart_progress& progress) {
 // An update restart of the slot's install (its own or another slot's) is under way.
 bool update_restart_of_install_under_way(const slot& s) {
     const std::wstring folder = slot_server_folder(s);
-    return std::ranges::any_of(slot_table, [&](const slot& other) {
-        return restart_kind_under_way(other) == restart_kind::update && same_folder(slot_server_folder(other), folder);
+    return std::ranges::any_of(restarts, [&](const slot_restarts& other) {
+        return other.under_way && other.under_way->kind == restart_kind::update &&
+               same_folder(other.under_way->install, folder);
     });
 }
 
-void begin(const slot& s, slot_restarts& r, const date_time& planned, restart_kind kind) {
+void begin_restart(const slot& s, slot_restarts& r, const date_time& planned, restart_kind kind) {
     if (kind == restart_kind::planned && update_restart_of_install_under_way(s))
         return say(s, "定时重启已跳过: 更新重启进行中");
     if (r.under_way) return say(s, restart_word(kind) + "已跳过: 上一次" + restart_word(r.under_way->kind) + "尚未完成");
     const bool password_refused = notes_for(r, planned).password_refused;
+    const server_files server = slot_server_files(s);
     restart_progress& progress = r.under_way.emplace();
     progress.kind = kind;
     progress.planned = planned;
+    progress.install = server.folder;
     progress.stop_asked_ms = steady_ms();
     say_step(s, progress, ": 正在关闭服务端");
-    const rcon_settings rcon = slot_rcon_settings(s);
+    const rcon_settings rcon = server_rcon_settings(server);
     switch (choose_stop_request(rcon.enabled, password_refused)) {
         case stop_request::rcon_shutdown:
             progress.step = restart_step::asking_server;
@@ -227,9 +224,11 @@ void begin(const slot& s, slot_restarts& r, const date_time& planned, restart_ki
 // server's folder, named in the log relative to the tool's folder where it lies
 // below it.
 std::optional<backup_request> backup_request_of(const slot& s, const slot_restarts& r) {
-    const std::optional<std::wstring> saved = slot_saved_folder(s);
+    const server_files server = slot_server_files(s);
+    const std::optional<std::wstring> saved = saved_folder_of(server);
     if (!saved) return std::nullopt;
-    const std::wstring backups = slot_server_folder(s) + L"\\" + world_backups_folder(widen(slot_user_dir(s)));
+    const std::wstring user_dir_folder = whole_folder(server.folder, *saved + L"\\..");
+    const std::wstring backups = server.folder + L"\\" + world_backups_folder(widen(server.user_dir), user_dir_folder);
     const std::wstring& tool = run_directory();
     const std::wstring shown = lies_in_folder(backups, tool) ? backups.substr(tool.size() + 1) : backups;
     return backup_request{*saved, backups, narrow(shown), r.under_way->planned, r.backups};
@@ -237,7 +236,7 @@ std::optional<backup_request> backup_request_of(const slot& s, const slot_restar
 
 void start_again(const slot& s, slot_restarts& r) {
     const std::string word = restart_word(r.under_way->kind);
-    if (server_still_runs(s)) return finish(s, r, word + "失败: 服务端已在运行,未重新启动");
+    if (slot_server_or_restart_runs(s)) return finish(s, r, word + "失败: 服务端已在运行,未重新启动");
     finish(s, r, restart_server(s) ? word + "完成" : "");
 }
 
@@ -246,8 +245,8 @@ void start_again(const slot& s, slot_restarts& r) {
 void update_then_start_again(const slot& s, slot_restarts& r) {
     restart_progress& progress = *r.under_way;
     progress.step = restart_step::waiting_for_update;
-    if (held_for_updates && !progress.released) return;
     if (progress.stop_after_step) return finish(s, r, "");
+    if (held_for_updates && !progress.released) return;
     start_again(s, r);
 }
 
@@ -281,7 +280,7 @@ void end_by_force(const slot& s, const restart_progress& progress, std::int64_t 
 }
 
 std::optional<std::int64_t> seconds_since_slot_world_written(const slot& s) {
-    const std::optional<std::wstring> saved = slot_saved_folder(s);
+    const std::optional<std::wstring> saved = saved_folder_of(slot_server_files(s));
     return saved ? seconds_since_world_written(*saved) : std::nullopt;
 }
 
@@ -302,7 +301,7 @@ void advance(const slot& s, slot_restarts& r) {
             return send_ctrl_c(s, progress);
         }
         case restart_step::waiting_for_end: {
-            if (!server_still_runs(s)) return servers_ended(s, r);
+            if (!slot_server_or_restart_runs(s)) return servers_ended(s, r);
             const auto waited = static_cast<std::int64_t>((steady_ms() - progress.stop_asked_ms) / 1000);
             const stop_wait wait = after_stop_request(
                 waited, stop_grace_seconds,
@@ -321,7 +320,7 @@ void advance(const slot& s, slot_restarts& r) {
         }
         case restart_step::waiting_after_force:
             if (steady_ms() - progress.forced_ms < forced_end_wait_ms) return;
-            if (server_still_runs(s))
+            if (slot_server_or_restart_runs(s))
                 return finish(s, r, restart_word(progress.kind) + "失败: 服务端未能结束,未备份,未重新启动");
             return servers_ended(s, r);
         case restart_step::waiting_for_turn:
@@ -370,7 +369,7 @@ void schedule_tick(const slot& s) {
             continue;
         }
         warn(s, r, std::exchange(warnings, {}), restart_kind::planned);
-        begin(s, r, event.restart, restart_kind::planned);
+        begin_restart(s, r, event.restart, restart_kind::planned);
     }
     warn(s, r, warnings, restart_kind::planned);
     say_how_the_players_were_warned(s, r);
@@ -378,6 +377,11 @@ void schedule_tick(const slot& s) {
 }
 
 bool restart_under_way(const slot& s) { return restarts_of(s).under_way.has_value(); }
+
+std::optional<std::wstring> restart_install(const slot& s) {
+    const auto& under_way = restarts_of(s).under_way;
+    return under_way ? std::optional(under_way->install) : std::nullopt;
+}
 
 std::optional<restart_kind> restart_kind_under_way(const slot& s) {
     const auto& under_way = restarts_of(s).under_way;
@@ -402,7 +406,7 @@ void warn_of_update_restart(const slot& s, const std::vector<int>& minutes, cons
 }
 
 void begin_update_restart(const slot& s, const date_time& planned) {
-    begin(s, restarts_of(s), planned, restart_kind::update);
+    begin_restart(s, restarts_of(s), planned, restart_kind::update);
     set_period(s.schedule_timer, schedule_period_ms);  // its steps, as a planned restart's
 }
 

@@ -36,6 +36,10 @@ void schedule_tick(const slot& s);
 bool restart_under_way(const slot& s);
 std::optional<restart_kind> restart_kind_under_way(const slot& s);
 
+// The install of the slot's restart under way: its server's folder as the restart
+// began, whatever the slot learns meanwhile; nothing when none is under way.
+std::optional<std::wstring> restart_install(const slot& s);
+
 // From now on every restart waits for release_restart before its start.
 void hold_restarts_for_updates();
 

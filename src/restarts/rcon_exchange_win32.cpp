@@ -4,9 +4,8 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <mutex>
 
-#include "base/log.h"
+#include "base/clock.h"
 #include "restarts/rcon.h"
 #include "restarts/rcon_exchange.h"
 
@@ -81,11 +80,10 @@ std::optional<rcon_packet> next_packet(SOCKET socket, std::string& received, std
 
 rcon_outcome exchange(int port, const std::string& password, const std::vector<std::string>& commands,
                       bool answers_awaited) {
-    static std::once_flag started;
-    std::call_once(started, [] {
+    [[maybe_unused]] static const bool started = [] {
         WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-    });
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
     const std::uint64_t deadline = steady_ms() + answer_within_ms;
     const rcon_outcome cannot_connect{false, "无法连接127.0.0.1:" + std::to_string(port)};
     socket_owner connection{socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)};

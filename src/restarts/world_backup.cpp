@@ -19,6 +19,33 @@ bool starts_with_folded(std::wstring_view name, std::wstring_view start) {
 
 constexpr std::wstring_view companions[] = {L"-wal", L"-shm", L"-journal"};
 
+bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+std::wstring_view without_closing_separators(std::wstring_view folder) {
+    while (!folder.empty() && is_separator(folder.back())) folder.remove_suffix(1);
+    return folder;
+}
+
+// A -userdir= that can name its backups folder as it stands: one folder's name,
+// and none that a whole folder's name can be (those start "_" or "X_").
+bool is_plain_name(std::wstring_view name) {
+    return !name.empty() && name.find_first_of(L"\\/:") == std::wstring_view::npos && name != L"." &&
+           name != L".." && name.substr(0, 2).find(L'_') == std::wstring_view::npos;
+}
+
+// A whole folder as one folder's name: each run of ":" and separators one "_".
+std::wstring one_name(std::wstring_view folder) {
+    std::wstring name;
+    bool after_separator = false;
+    for (const wchar_t c : without_closing_separators(folder)) {
+        const bool separates = is_separator(c) || c == L':';
+        if (!separates) name += c;
+        else if (!after_separator) name += L'_';
+        after_separator = separates;
+    }
+    return name;
+}
+
 }  // namespace
 
 std::wstring backup_folder_name(const date_time& planned) {
@@ -41,13 +68,11 @@ bool is_partial_backup_name(std::wstring_view name) {
     return name.ends_with(partial) && is_backup_folder_name(name.substr(0, name.size() - partial.size()));
 }
 
-std::wstring world_backups_folder(std::wstring_view user_dir) {
-    std::wstring folder(backups_folder);
-    while (!user_dir.empty() && (user_dir.back() == L'\\' || user_dir.back() == L'/')) user_dir.remove_suffix(1);
-    const std::size_t last = user_dir.find_last_of(L"\\/:");
-    const std::wstring_view name = last == std::wstring_view::npos ? user_dir : user_dir.substr(last + 1);
-    if (!name.empty()) folder += L"\\" + std::wstring(name);
-    return folder;
+std::wstring world_backups_folder(std::wstring_view user_dir, std::wstring_view user_dir_folder) {
+    if (user_dir.empty()) return std::wstring(backups_folder);
+    const std::wstring_view plain = without_closing_separators(user_dir);
+    const std::wstring name = is_plain_name(plain) ? std::wstring(plain) : one_name(user_dir_folder);
+    return std::wstring(backups_folder) + L"\\" + name;
 }
 
 std::vector<std::wstring> world_files(const std::vector<std::wstring>& names) {
@@ -66,10 +91,12 @@ std::vector<std::wstring> world_files(const std::vector<std::wstring>& names) {
     return world;
 }
 
-std::vector<std::wstring> backups_to_remove(std::vector<std::wstring> names, std::size_t keep) {
-    std::erase_if(names, [](const std::wstring& name) { return !is_backup_folder_name(name); });
+std::vector<std::wstring> backups_to_remove(std::vector<std::wstring> names, std::size_t keep,
+                                            std::wstring_view just_made) {
+    std::erase_if(names, [&](const std::wstring& name) { return name == just_made || !is_backup_folder_name(name); });
     std::ranges::sort(names);
-    if (names.size() <= keep) return {};
-    names.resize(names.size() - keep);
+    const std::size_t others_kept = std::max<std::size_t>(keep, 1) - 1;
+    if (names.size() <= others_kept) return {};
+    names.resize(names.size() - others_kept);
     return names;
 }

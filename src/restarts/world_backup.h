@@ -1,8 +1,8 @@
 // The world a planned restart backs up while the server is down: the game's
 // databases directly in the server's Saved folder, copied into the world's own
-// backups folder, ConanDeployBackups in the server's folder (and below it the
-// -userdir= name, where there is one), as YYYY-MM-DD_HHMM. The choices are
-// functions of names; the copying is the Win32 edge's, on a worker thread.
+// backups folder, ConanDeployBackups in the server's folder (and below it a folder
+// named after the -userdir=, where there is one), as YYYY-MM-DD_HHMM. The choices
+// are functions of names; the copying is the Win32 edge's, on a worker thread.
 #pragma once
 
 #include <cstdint>
@@ -27,16 +27,26 @@ bool is_backup_folder_name(std::wstring_view name);
 bool is_partial_backup_name(std::wstring_view name);
 
 // The world's backups folder below the server's folder: ConanDeployBackups, and
-// below it the last part of the -userdir= where there is one.
-std::wstring world_backups_folder(std::wstring_view user_dir);
+// below it a folder of each -userdir='s own, never outside. A plain name (PvP)
+// stays as it is; any other -userdir= (D:\W\PvP, .., a\b) is its whole folder,
+// user_dir_folder (resolved; a relative one lies under the server's ConanSandbox
+// folder), in one name, each run of ":" and separators made "_": D_W_PvP, and
+// \\nas\w gives _nas_w. A plain name that starts like those ("_" first or second)
+// goes the whole folder's way too, so that it never falls on a path's. Two paths
+// that differ only in "_" against a separator (E:\W_PvP, E:\W\PvP) still share
+// one. Closing separators do not count; letter case stays as given.
+std::wstring world_backups_folder(std::wstring_view user_dir, std::wstring_view user_dir_folder);
 
 // Of the names of the files in the Saved folder, those of the world: every *.db
 // but the game's own game_backup_*.db copies, each with its -wal, -shm and
 // -journal companions where present; in the listing's order.
 std::vector<std::wstring> world_files(const std::vector<std::wstring>& names);
 
-// Of the backup folders, those beyond the keep newest (by name), to be removed.
-std::vector<std::wstring> backups_to_remove(std::vector<std::wstring> names, std::size_t keep);
+// Of the backup folders, those to remove so that `keep` stay: the one just made,
+// whatever its name (a clock set back makes it older than others), and the
+// newest others by name.
+std::vector<std::wstring> backups_to_remove(std::vector<std::wstring> names, std::size_t keep,
+                                            std::wstring_view just_made);
 
 // The last time one of the world's files in the Saved folder (a full path) was
 // written, as seconds before now: a server still saving it is not ended by force.

@@ -55,6 +55,20 @@ bool copy_flushed(const std::wstring& from, const std::wstring& to) {
     return flushed;
 }
 
+// The bytes free to the caller on the drive of the folder, asked of the folder or,
+// where it could not be made, of its nearest existing parent; never of "\" or "",
+// which name the current drive. With its closing backslash, which a shared folder
+// needs. Nothing when none answers.
+std::optional<std::uint64_t> free_bytes_at(std::wstring folder) {
+    for (;;) {
+        ULARGE_INTEGER available{};
+        if (GetDiskFreeSpaceExW((folder + L"\\").c_str(), &available, nullptr, nullptr)) return available.QuadPart;
+        const std::size_t parent_end = folder.find_last_of(L"\\/");
+        if (parent_end == std::wstring::npos || parent_end < 2) return std::nullopt;
+        folder.resize(parent_end);
+    }
+}
+
 // A virus scanner or an indexer may hold the new folder for a moment.
 bool rename_within_10_seconds(const std::wstring& from, const std::wstring& to) {
     for (int attempt = 0; attempt < 40; ++attempt) {
@@ -76,18 +90,19 @@ backup_outcome back_up_world(const backup_request& request) {
     std::uint64_t total = 0;
     for (const listed_file& file : files)
         if (std::ranges::find(world, file.name) != world.end()) total += file.size;
-    // The copy, and as much again left for the server to grow its files.
-    ULARGE_INTEGER available{};
-    if (GetDiskFreeSpaceExW(saved_folder.c_str(), &available, nullptr, nullptr) && available.QuadPart < 2 * total)
-        return failed("磁盘空间不足,需要" + megabytes(2 * total) + ",可用" + megabytes(available.QuadPart));
 
     const std::wstring& backups = request.backups_folder;
     const std::wstring name = backup_folder_name(request.planned);
     const std::string shown = request.shown_folder + "\\" + narrow(name);
     const std::wstring final_folder = backups + L"\\" + name, partial = final_folder + L".partial";
-    // ConanDeployBackups, then the -userdir= name below it.
+    // ConanDeployBackups, then the world's folder below it.
     CreateDirectoryW(backups.substr(0, backups.find_last_of(L'\\')).c_str(), nullptr);
     CreateDirectoryW(backups.c_str(), nullptr);
+    // The copy, and as much again left for the server to grow its files; asked of
+    // the drive the copy goes to, which an absolute -userdir= puts apart from the world.
+    const std::optional<std::uint64_t> available = free_bytes_at(backups);
+    if (available && *available < 2 * total)
+        return failed("磁盘空间不足,需要" + megabytes(2 * total) + ",可用" + megabytes(*available));
     if (GetFileAttributesW(final_folder.c_str()) != INVALID_FILE_ATTRIBUTES) return failed("备份文件夹已存在 " + shown);
     // Left by a copy that the tool's end cut short.
     for (const listed_file& folder : listing(backups, true))
@@ -105,7 +120,7 @@ backup_outcome back_up_world(const backup_request& request) {
     }
     std::vector<std::wstring> kept;
     for (const listed_file& folder : listing(backups, true)) kept.push_back(folder.name);
-    for (const std::wstring& old : backups_to_remove(kept, static_cast<std::size_t>(request.keep)))
+    for (const std::wstring& old : backups_to_remove(kept, static_cast<std::size_t>(request.keep), name))
         remove_backup_folder(backups + L"\\" + old);
     return {true, shown};
 }

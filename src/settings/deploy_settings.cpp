@@ -14,13 +14,15 @@
 #include <vector>
 
 #include "base/controls.h"
-#include "base/tool_folder.h"
+#include "base/run_directory.h"
+#include "base/whole_file.h"
 #include "base/log.h"
+#include "base/message_box.h"
 #include "settings/deploy_undone.h"
 #include "settings/launch_switches.h"
 #include "settings/loaded_texts.h"
 #include "settings/profile_file.h"
-#include "settings/settings.h"
+#include "settings/deploy_settings.h"
 #include "settings/settings_layers.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "settings/launch_switches.h"
 
 #include "base/ascii_case.h"
+#include "base/text_encodings.h"
 #include "settings/settings_map.h"
 
 namespace {
@@ -44,7 +45,43 @@ bool is_remark(std::string_view line) {
     return starts_with_folded(rest, "rem") && (rest.size() == 3 || is_blank(rest[3]));
 }
 
+// A "chcp 65001" command: cmd reads the file as UTF-8 from there on.
+bool switches_to_utf8(std::string_view line) {
+    for (std::size_t at = 0; at + 10 <= line.size(); ++at)
+        if (starts_with_folded(line.substr(at), "chcp 65001") && (at == 0 || is_blank(line[at - 1]) || line[at - 1] == '@'))
+            return true;
+    return false;
+}
+
+// Each character made code page 936 text on its own; one the code page lacks
+// becomes "%", so that a word holding it names nothing the tool can resolve.
+std::string code_page_936_of(std::u16string_view characters) {
+    std::string text;
+    for (std::size_t at = 0; at < characters.size(); ++at) {
+        const bool pair = characters[at] >= 0xD800 && characters[at] <= 0xDBFF && at + 1 < characters.size();
+        const std::u16string_view character = characters.substr(at, pair ? 2 : 1);
+        at += pair ? 1 : 0;
+        const std::string bytes = from_utf16(character, code_page::window);
+        text += to_utf16(bytes, code_page::window) == character ? bytes : "%";
+    }
+    return text;
+}
+
 }  // namespace
+
+std::string batch_file_text(std::string_view batch_file) {
+    constexpr std::string_view utf8_mark = "\xEF\xBB\xBF";
+    std::string marked;
+    if (batch_file.starts_with(utf8_mark)) {
+        batch_file.remove_prefix(utf8_mark.size());
+        marked = "?";
+    }
+    const std::u16string characters = to_utf16(batch_file, code_page::utf8);
+    bool utf8 = false;
+    for (const std::string_view line : batch_command_lines(batch_file)) utf8 = utf8 || switches_to_utf8(line);
+    if (!utf8 || from_utf16(characters, code_page::utf8) != batch_file) return marked + std::string(batch_file);
+    return marked + code_page_936_of(characters);
+}
 
 std::vector<std::string_view> batch_command_lines(std::string_view batch_file) {
     std::vector<std::string_view> lines;
@@ -59,7 +96,8 @@ std::vector<std::string_view> batch_command_lines(std::string_view batch_file) {
 }
 
 std::optional<launch_switch_use> find_launch_switch(std::string_view batch_file, std::string_view name) {
-    for (const std::string_view line : batch_command_lines(batch_file))
+    const std::string text = batch_file_text(batch_file);
+    for (const std::string_view line : batch_command_lines(text))
         if (auto found = find_in_line(line, name)) return found;
     return std::nullopt;
 }

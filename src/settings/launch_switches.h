@@ -1,7 +1,8 @@
 // The switches on the server's command line, read from the batch file that starts
 // it: they override every configuration file, and -userdir= moves the Saved folder.
 //
-// The batch file is code page 936 text, like the window's. Lines whose first word
+// The batch file is code page 936 text, like the window's, or UTF-8 after "chcp
+// 65001" (see batch_file_text); switches are read from its text. Lines whose first word
 // is "rem" (any letter case, after blanks and "@") and lines that start with "::"
 // are remarks. A switch's name (ASCII letters in any case) stands at the start of
 // a line or after a blank, a tab, a quote or an equals sign (set ARGS=-Port=7777),
@@ -20,6 +21,14 @@ struct launch_switch_use {
     std::string value;
     std::string as_written;  // the switch and its value as they stand in the file
 };
+
+// The batch file as cmd reads it, as code page 936 text. cmd reads a batch file's
+// lines in the console's code page; after "chcp 65001" that is UTF-8, so a file
+// that says so (and is UTF-8 throughout) is converted, each character code page
+// 936 lacks made "%" (a word holding it names nothing the tool can resolve). A
+// UTF-8 byte-order mark is no character to cmd: the first command, which begins
+// with it, runs nothing, and here it begins with "?".
+std::string batch_file_text(std::string_view batch_file);
 
 // The batch file's lines, remarks left out.
 std::vector<std::string_view> batch_command_lines(std::string_view batch_file);

@@ -2,13 +2,14 @@
 // main window has been created: each shows the value the server uses from its
 // files. A missing or unreadable file, section or key shows as the empty text;
 // nothing is reported.
-#include "settings/settings.h"
+#include "settings/load_settings.h"
 
 #include <algorithm>
 #include <deque>
 
 #include "base/controls.h"
-#include "base/tool_folder.h"
+#include "base/run_directory.h"
+#include "base/whole_file.h"
 #include "settings/launch_switches.h"
 #include "settings/loaded_texts.h"
 #include "settings/profile_file.h"

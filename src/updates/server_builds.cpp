@@ -18,7 +18,7 @@ std::optional<std::uint64_t> build_of(const keyvalues* entry) {
 }  // namespace
 
 std::optional<installed_build> installed_build_of(std::string_view manifest) {
-    const std::optional<keyvalues> state = read_keyvalues(manifest);
+    const std::optional<keyvalues> state = read_section(manifest, "AppState");
     if (!state) return std::nullopt;
     const std::optional<std::uint64_t> build = build_of(state->find({"buildid"}));
     if (!build) return std::nullopt;
@@ -30,8 +30,8 @@ std::optional<installed_build> installed_build_of(std::string_view manifest) {
 }
 
 std::optional<std::uint64_t> newest_build_of(std::string_view answer, std::string_view branch) {
-    const std::optional<keyvalues> app = read_keyvalues(answer);
-    if (!app || app->key != server_app_id) return std::nullopt;
+    const std::optional<keyvalues> app = read_section(answer, server_app_id);
+    if (!app) return std::nullopt;
     return build_of(app->find({"depots", "branches", branch, "buildid"}));
 }
 

@@ -77,14 +77,21 @@ public:
         }
     }
 
-    // Past the lines before the first that starts with a quote.
-    bool to_first_entry() {
+    // Onto the first line that starts with the quoted name and opens its section,
+    // whatever lines come before it.
+    bool to_section(std::string_view name) {
+        const std::string quoted_name = "\"" + std::string(name) + "\"";
         for (std::size_t line = 0; line < text_.size();) {
-            std::size_t first = line;
-            while (first < text_.size() && (text_[first] == ' ' || text_[first] == '\t')) ++first;
-            if (first < text_.size() && text_[first] == '"') {
-                at_ = first;
-                return true;
+            at_ = line;
+            while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t')) ++at_;
+            const std::size_t start = at_;
+            if (same_key(text_.substr(at_, quoted_name.size()), quoted_name)) {
+                at_ += quoted_name.size();
+                skip_space();
+                if (at_ < text_.size() && text_[at_] == '{') {
+                    at_ = start;
+                    return true;
+                }
             }
             const std::size_t end = text_.find('\n', line);
             if (end == std::string_view::npos) return false;
@@ -111,8 +118,8 @@ const keyvalues* keyvalues::find(std::initializer_list<std::string_view> path) c
     return at;
 }
 
-std::optional<keyvalues> read_keyvalues(std::string_view text) {
+std::optional<keyvalues> read_section(std::string_view text, std::string_view name) {
     reader read(text);
-    if (!read.to_first_entry()) return std::nullopt;
+    if (!read.to_section(name)) return std::nullopt;
     return read.entry(0);
 }

@@ -21,7 +21,8 @@ struct keyvalues {
     const keyvalues* find(std::initializer_list<std::string_view> path) const;
 };
 
-// The first top-level entry of the text (its name and its section), the lines
-// before it passed over: steamcmd prints a banner and a few lines of its own
-// before the app's information. Nothing when no whole entry can be read.
-std::optional<keyvalues> read_keyvalues(std::string_view text);
+// The section named so, from the first line that starts with its quoted name
+// followed by its brace: steamcmd prints a banner, its settings (quoted too, as
+// "@NoPromptForPassword" = "1") and lines that mention the app before the app's
+// information. Nothing when that section is missing or cannot be read whole.
+std::optional<keyvalues> read_section(std::string_view text, std::string_view name);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/background_work.h"
+#include "settings/settings_kept.h"
 #include "updates/update_plan.h"
 
 // A check: steamcmd's cached app information removed, steamcmd asked for the
@@ -29,10 +30,14 @@ std::shared_ptr<build_check_work> start_build_check(const std::wstring& steamcmd
 
 // An update of one install (its folder, whole) to its branch's newest build;
 // ended after 60 minutes without output. The manifest is read once steamcmd's
-// process has ended.
+// process has ended. The settings of the install's servers, by their -userdir=
+// values, are read before steamcmd runs, and those the update changed are written
+// back after it, whatever its outcome (see settings_kept.h): before the outcome
+// is there, so before any of those servers starts again.
 struct app_update_outcome {
     steamcmd_run run;
     std::optional<std::string> manifest;
+    kept_settings kept;
 };
 
 struct app_update_work {
@@ -40,5 +45,5 @@ struct app_update_work {
     std::shared_ptr<background_work<app_update_outcome>> done;
 };
 
-app_update_work start_app_update(const std::wstring& steamcmd, const std::wstring& install,
-                                                  const std::string& branch);
+app_update_work start_app_update(const std::wstring& steamcmd, const std::wstring& install, const std::string& branch,
+                                 std::vector<std::string> user_dirs);

@@ -7,9 +7,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/log.h"
+#include "base/clock.h"
 #include "base/run_directory.h"
 #include "base/text_encodings.h"
+#include "base/whole_file.h"
 #include "base/wide_text_win32.h"
 #include "settings/profile_file.h"
 #include "updates/steamcmd.h"
@@ -159,19 +160,23 @@ std::shared_ptr<build_check_work> start_build_check(const std::wstring& steamcmd
         });
 }
 
-app_update_work start_app_update(const std::wstring& steamcmd, const std::wstring& install,
-                                 const std::string& branch) {
+app_update_work start_app_update(const std::wstring& steamcmd, const std::wstring& install, const std::string& branch,
+                                 std::vector<std::string> user_dirs) {
     app_update_work work{std::make_shared<std::atomic<int>>(-1), nullptr};
     const std::u16string branch_units = to_utf16(branch, code_page::utf8);
     const std::wstring arguments = app_update_arguments(install, std::wstring(branch_units.begin(), branch_units.end()));
     work.done = background_work<app_update_outcome>::start(
-        [progress = work.progress, steamcmd, install, arguments] {
+        [progress = work.progress, steamcmd, install, arguments, user_dirs = std::move(user_dirs)] {
+            const std::vector<server_path> settings_files = kept_layer_paths(user_dirs);
+            const std::vector<layer_file> before = read_layer_files_in(install, settings_files);
             app_update_outcome outcome;
             outcome.run = run_steamcmd(steamcmd, arguments,
                                        {.silent_longest_ms = update_silent_longest_ms, .progress = progress.get()});
             outcome.manifest = read_manifest(install);
+            outcome.kept = keep_settings(before, read_layer_files_in(install, settings_files), user_dirs,
+                                         [&](const layer_file& file) { return replace_layer_file_in(install, file); });
             return outcome;
         },
-        [](const std::string&) { return app_update_outcome{{run_end::not_started, 0, {}}, {}}; });
+        [](const std::string&) { return app_update_outcome{{run_end::not_started, 0, {}}, {}, {}}; });
     return work;
 }

@@ -1,5 +1,7 @@
 #include "updates/update_plan.h"
 
+#include <algorithm>
+
 #include "base/text_encodings.h"
 
 namespace {
@@ -11,6 +13,24 @@ std::wstring wide_of(std::string_view ascii) { return std::wstring(ascii.begin()
 
 std::string build_text(std::uint64_t build) { return std::to_string(build); }
 
+// A branch name steamcmd takes as one plain argument: no blank, quote or other
+// character that could end it or start a command of its own.
+bool branch_name_valid(std::string_view branch) {
+    const auto plain = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '_' ||
+               c == '-';
+    };
+    return !branch.empty() && std::ranges::all_of(branch, plain);
+}
+
+// A folder as one quoted argument. Backslashes before a quote escape it, so those
+// at the folder's end (a drive's root, "D:\") are doubled.
+std::wstring quoted_folder(std::wstring_view folder) {
+    const std::size_t last_kept = folder.find_last_not_of(L'\\');
+    const std::size_t trailing = folder.size() - (last_kept == std::wstring_view::npos ? 0 : last_kept + 1);
+    return L"\"" + std::wstring(folder) + std::wstring(trailing, L'\\') + L"\"";
+}
+
 }  // namespace
 
 std::wstring build_query_arguments() {
@@ -18,10 +38,10 @@ std::wstring build_query_arguments() {
 }
 
 std::wstring app_update_arguments(std::wstring_view folder, std::wstring_view branch) {
-    std::wstring arguments = L"+force_install_dir \"" + std::wstring(folder) +
-                             L"\" +login anonymous +app_update " + wide_of(server_app_id);
+    std::wstring arguments =
+        L"+force_install_dir " + quoted_folder(folder) + L" +login anonymous +app_update " + wide_of(server_app_id);
     if (branch != L"public") arguments += L" -beta " + std::wstring(branch);
-    return arguments + L" validate +quit";
+    return arguments + L" +quit";
 }
 
 std::string steamcmd_failure(const steamcmd_run& run) {
@@ -46,6 +66,10 @@ check_result check_result_of(const std::optional<std::string>& manifest, const s
         return result;
     }
     result.installed = *installed;
+    if (!branch_name_valid(installed->branch)) {
+        result.failure = "分支名称无效: " + window_text_from_utf8(installed->branch);
+        return result;
+    }
     if (result.failure = steamcmd_failure(run); !result.failure.empty()) return result;
     const std::optional<std::uint64_t> newest = newest_build_of(run.output, installed->branch);
     if (!newest) {

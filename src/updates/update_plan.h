@@ -25,7 +25,9 @@ inline constexpr std::string_view app_info_cache_file = "appcache\\appinfo.vdf";
 std::wstring build_query_arguments();
 
 // "+force_install_dir "FOLDER" +login anonymous +app_update 443030 [-beta BRANCH]
-// validate +quit"; the default branch takes no -beta.
+// +quit"; the default branch takes no -beta. No validate: it would restore every
+// shipped file the operator edited. The branch is one a check succeeded with
+// (check_result_of fails any other name), so it needs no quotes.
 std::wstring app_update_arguments(std::wstring_view folder, std::wstring_view branch);
 
 // How a run of steamcmd ended.
@@ -51,7 +53,8 @@ struct check_result {
 };
 
 // From the install's manifest (nothing when it cannot be read) and the run that
-// asked for the newest builds. A failed run fails the check, whatever it printed.
+// asked for the newest builds. A failed run fails the check, whatever it printed;
+// so does a branch named with anything but ASCII letters, digits, '.', '_' and '-'.
 check_result check_result_of(const std::optional<std::string>& manifest, const steamcmd_run& run);
 
 // "服务端已是最新版本: N", "发现服务端更新: A → B", "服务端更新检查失败: ...".

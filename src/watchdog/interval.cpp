@@ -1,8 +1,7 @@
 #include "watchdog/interval.h"
 
 #include <array>
-#include <charconv>
-#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -42,7 +41,7 @@ std::string full_width_as_ascii(std::string_view text) {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The number's leading part, rewritten for from_chars: no "+", exponent letter "e".
+// The number's leading part, rewritten for strtof: exponent letter "e".
 std::string number_part(std::string_view text) {
     std::size_t at = text.find_first_not_of(" \t\n\v\f\r");
     if (at == std::string_view::npos) return {};
@@ -83,18 +82,10 @@ std::int64_t milliseconds_of(std::string_view text) {
 }  // namespace
 
 float text_to_number(std::string_view text) {
+    // strtof rounds to the nearest float and gives infinity beyond the float range;
+    // the tool never sets a locale, so its decimal point is ".".
     const std::string number = number_part(full_width_as_ascii(text));
-    if (number.empty()) return 0.0f;
-    const char* end = number.data() + number.size();
-    float value = 0.0f;
-    if (std::from_chars(number.data(), end, value).ec == std::errc()) return value;
-    // Out of the float range: the double tells overflow from underflow.
-    double wide = 0.0;
-    if (std::from_chars(number.data(), end, wide).ec == std::errc()) return static_cast<float>(wide);
-    const bool negative = number[0] == '-';
-    const bool huge = number.find("e-") == std::string::npos;
-    const float magnitude = huge ? std::numeric_limits<float>::infinity() : 0.0f;
-    return negative ? -magnitude : magnitude;
+    return number.empty() ? 0.0f : std::strtof(number.c_str(), nullptr);
 }
 
 std::int32_t interval_to_period(std::string_view text) {

@@ -5,39 +5,36 @@
 // another name). Starting refuses what would run a slot
 // that never checks or restarts without end, or that watches another slot's
 // server; stopping always works.
-#include <array>
-#include <string>
+#include "watchdog/monitor_slots.h"
 
 #include "base/controls.h"
 #include "base/log.h"
-#include "base/tool_folder.h"
+#include "base/run_directory.h"
 #include "watchdog/interval.h"
-#include "watchdog/restart_job.h"
+#include "watchdog/process_name.h"
+#include "watchdog/run_program.h"
 #include "watchdog/slot_record.h"
 #include "watchdog/slot_server.h"
 #include "watchdog/tick_step.h"
-#include "watchdog/watchdog.h"
+
+bool slot_started(const slot& s) { return read_caption(s.button) == caption_running; }
 
 namespace {
 
-std::array<slot_record, slot_table.size()> records;
-
-// A slot that starts or stops starts afresh.
-void start_afresh(const slot& s) {
-    slot_record& record = record_of(s);
-    let_go(record.last_restart);
-    let_go(record.found);
-    record = slot_record{};
+// The refusal when another running slot of the same name watches that server.
+std::optional<std::string> refusal_of_same_server(const slot& s, const slot_server& server) {
+    const std::string name = to_lower_case(read_text(s.process_list));
+    for (const slot& other : slot_table)
+        if (&other != &s && slot_started(other) &&
+            to_lower_case(read_text(other.process_list)) == name && same_server(server, record_of(other).server))
+            return std::string(s.process_word) + "与" + std::string(other.process_word) + "监控的是同一个服务端,请检查!";
+    return std::nullopt;
 }
 
 }  // namespace
 
-slot_record& record_of(const slot& s) { return records[slot_index(s)]; }
-
-bool slot_started(const slot& s) { return read_caption(s.button) == caption_running; }
-
 void stop_monitor(const slot& s) {
-    start_afresh(s);
+    forget_record(s);
     append_log_line(s.stop_line);
     write_caption(s.button, caption_stopped);
     set_disabled(s.process_list, false);
@@ -53,7 +50,7 @@ std::optional<std::string> start_monitor(const slot& s) {
     if (!period) return std::string(bad_interval_message);
     const slot_server server = server_in_batch_file(s);
     if (auto refusal = refusal_of_same_server(s, server)) return refusal;
-    start_afresh(s);
+    forget_record(s);
     append_log_line(s.start_line);
     watch_slot_server(s, server);
     write_caption(s.button, caption_running);
@@ -97,14 +94,8 @@ bool restart_server(const slot& s) {
     return ran;
 }
 
-// Every list gets the current names, one item per process, and keeps its text.
-void refresh_process_lists() {
-    const auto names = system_process_list();
-    if (!names) return;
-    for (const slot& s : slot_table) {
-        const std::string text = read_text(s.process_list);
-        clear_items(s.process_list);
-        for (const std::string& name : *names) add_item(s.process_list, name);
-        write_text(s.process_list, text);
-    }
+bool server_of_folder_runs(const std::string& user_dir) {
+    for (const slot& s : slot_table)
+        if (slot_started(s) && serves_tool_folder(s, user_dir) && slot_server_running(s) == true) return true;
+    return false;
 }

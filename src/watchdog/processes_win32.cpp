@@ -11,7 +11,7 @@
 
 #include "base/wide_text_win32.h"
 #include "watchdog/process_name.h"
-#include "watchdog/watchdog.h"
+#include "watchdog/processes.h"
 
 namespace {
 

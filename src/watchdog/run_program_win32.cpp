@@ -3,11 +3,9 @@
 
 #include "base/log.h"
 #include "base/run_directory.h"
-#include "base/tool_folder.h"
 #include "base/wide_text_win32.h"
 #include "watchdog/process_creation.h"
-#include "watchdog/restart_job.h"
-#include "watchdog/watchdog.h"
+#include "watchdog/run_program.h"
 
 namespace {
 

@@ -10,12 +10,33 @@
 namespace {
 
 // Code page 936: a byte of 0x81 or above leads a double-byte character whose
-// second byte may look like a backslash or a bar. Walks step over it.
+// second byte (0x40 to 0xFE but 0x7F) may look like a backslash or a bar. Walks
+// step over it.
 bool leads_double_byte(char c) { return static_cast<unsigned char>(c) >= 0x81; }
+bool ends_double_byte(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
+}
+
+// Whether each lead byte of the command has a second byte after it. One without
+// is text in another encoding (a UTF-8 or Latin-1 byte may swallow the quote or
+// the & after it), whose words cannot be told apart.
+bool whole_characters(std::string_view command) {
+    for (std::size_t at = 0; at < command.size(); ++at)
+        if (leads_double_byte(command[at]) && !(++at < command.size() && ends_double_byte(command[at]))) return false;
+    return true;
+}
 
 template <class Unit>
 bool is_separator(Unit c) {
     return c == '\\' || c == '/';
+}
+
+// \ or D:\, whose separator is the folder itself.
+template <class Unit>
+bool is_drive_root(std::basic_string_view<Unit> folder) {
+    return (folder.size() == 1 && is_separator(folder[0])) ||
+           (folder.size() == 3 && folder[1] == ':' && is_separator(folder[2]));
 }
 
 // Whether the unit at the index is a separator of its own, not the second byte of
@@ -25,6 +46,13 @@ bool separator_at(std::string_view text, std::size_t index) {
     std::size_t at = 0;
     while (at < index) at += leads_double_byte(text[at]) ? 2 : 1;
     return at == index && is_separator(text[index]);
+}
+
+// The folder before the separator at the index; a drive's root keeps it.
+template <class Unit>
+std::basic_string<Unit> folder_before(std::basic_string_view<Unit> path, std::size_t separator) {
+    const auto root = path.substr(0, separator + 1);
+    return std::basic_string<Unit>(is_drive_root(root) ? root : root.substr(0, separator));
 }
 
 template <class Unit>
@@ -73,7 +101,7 @@ std::vector<std::string_view> commands_of(std::string_view line) {
     bool in_quotes = false;
     std::size_t begin = 0;
     for (std::size_t at = 0; at <= line.size(); ++at) {
-        if (at < line.size() && leads_double_byte(line[at])) {
+        if (at + 1 < line.size() && leads_double_byte(line[at])) {
             ++at;
             continue;
         }
@@ -84,10 +112,6 @@ std::vector<std::string_view> commands_of(std::string_view line) {
         }
     }
     return commands;
-}
-
-bool ends_with_folded(std::string_view text, std::string_view end) {
-    return text.size() >= end.size() && equal_folded(text.substr(text.size() - end.size()), end);
 }
 
 // A folder or file named in the batch file, resolved against the current folder;
@@ -105,35 +129,71 @@ std::optional<std::string> resolved(const std::optional<std::string>& current, s
         name += named[at] == '/' ? '\\' : named[at];
         if (leads_double_byte(named[at]) && at + 1 < named.size()) name += named[++at];
     }
-    if (name.starts_with(".\\") || name.starts_with('\\') || (name.size() >= 2 && name[1] == ':')) return name;
+    if (name.starts_with(".\\") || name.starts_with("\\\\") || (name.size() >= 2 && name[1] == ':')) return name;
     if (!current) return std::nullopt;
+    if (name.starts_with('\\')) {  // the root of the current folder's drive (the tool's, unless a cd named one)
+        const bool with_drive = current->size() >= 2 && (*current)[1] == ':';
+        return (with_drive ? current->substr(0, 2) : "") + name;
+    }
     const bool closed = !current->empty() && separator_at(*current, current->size() - 1);
     return *current + (closed ? "" : "\\") + name;
 }
 
-// The folder part of a file's path (all before its last separator).
+// The folder part of a file's path: all before its last separator, or up to it in
+// a drive's root.
 std::string folder_part(const std::string& file) {
     for (std::size_t at = file.size(); at-- > 0;)
-        if (separator_at(file, at)) return file.substr(0, at);
+        if (separator_at(file, at)) return folder_before<char>(file, at);
     return ".";
 }
 
-// The program a "start" command runs: past the title (its first quoted word) and
-// its switches; /D takes a folder, in the same word or the next, which the program
-// is then looked up in.
+// The file name that ends a program's path: after its last separator, drive or
+// variable (%~dp0 is one of five characters).
+std::string_view file_name_part(std::string_view program) {
+    std::size_t begin = 0;
+    for (std::size_t at = 0; at < program.size(); ++at) {
+        if (leads_double_byte(program[at])) ++at;
+        else if (equal_folded(program.substr(at, 5), "%~dp0")) begin = (at += 4) + 1;
+        else if (is_separator(program[at]) || program[at] == ':' || program[at] == '%') begin = at + 1;
+    }
+    return program.substr(std::min(begin, program.size()));
+}
+
+// Whether the program is the server: the bootstrap or the watched program, by its
+// file name, with or without ".exe".
+bool is_server_program(std::string_view program, std::string_view watched_name) {
+    const std::string name = to_lower_case(file_name_part(program));
+    for (const std::string_view server : {bootstrap_name, watched_name}) {
+        const std::string wanted = to_lower_case(server);
+        if (!wanted.empty() && (name == wanted || name + ".exe" == wanted)) return true;
+    }
+    return false;
+}
+
+// The switches of "start" that take the next word as their value.
+constexpr std::string_view switches_with_value[] = {"/node", "/affinity"};
+
+// The program a "start" command runs: past its title (the first quoted word) and
+// its switches, in any order. /D takes a folder, in the same word or the next,
+// which the program is then looked up in.
 const word* started_program(const std::vector<word>& words, std::optional<std::string>& folder) {
-    std::size_t at = 1;
-    if (at < words.size() && words[at].quoted) ++at;
-    while (at < words.size() && !words[at].quoted && words[at].text.starts_with('/')) {
+    bool titled = false;
+    for (std::size_t at = 1; at < words.size(); ++at) {
+        if (words[at].quoted && !titled) {
+            titled = true;
+            continue;
+        }
         const std::string_view option = words[at].text;
-        ++at;
+        if (words[at].quoted || !option.starts_with('/')) return &words[at];
         if (option.size() >= 2 && ascii_lower(option[1]) == 'd') {
             std::string_view given = option.substr(2);
-            if (given.empty() && at < words.size()) given = words[at++].text;
+            if (given.empty() && at + 1 < words.size()) given = words[++at].text;
             folder = resolved(folder, given);
         }
+        for (const std::string_view with_value : switches_with_value)
+            if (equal_folded(option, with_value)) ++at;
     }
-    return at < words.size() ? &words[at] : nullptr;
+    return nullptr;
 }
 
 // "cd.." and "cd\x" are cd with their folder joined on.
@@ -151,14 +211,16 @@ std::vector<word> split_joined_cd(std::vector<word> words) {
 
 }  // namespace
 
-std::optional<std::string> server_folder_in_batch(std::string_view batch_file) {
+std::optional<std::string> server_folder_in_batch(std::string_view batch_file, std::string_view watched_name) {
+    const std::string text = batch_file_text(batch_file);
     std::optional<std::string> current = ".";
     std::vector<std::optional<std::string>> pushed;
-    for (const std::string_view line : batch_command_lines(batch_file)) {
+    for (const std::string_view line : batch_command_lines(text)) {
         for (std::string_view command : commands_of(line)) {
             while (!command.empty() && (command.front() == ' ' || command.front() == '\t' || command.front() == '@'))
                 command.remove_prefix(1);
             if (command.starts_with(':')) break;  // a label
+            if (!whole_characters(command)) return std::nullopt;
             std::vector<word> words = words_of(command);
             if (words.empty()) continue;
             words = split_joined_cd(std::move(words));
@@ -181,7 +243,7 @@ std::optional<std::string> server_folder_in_batch(std::string_view batch_file) {
             std::optional<std::string> look_in = current;
             const word* started = &words.front();
             if (equal_folded<char>(program, "start")) started = started_program(words, look_in);
-            if (!started || !ends_with_folded(started->text, ".exe")) continue;
+            if (!started || !is_server_program(started->text, watched_name)) continue;
             const std::optional<std::string> file = resolved(look_in, started->text);
             if (!file) return std::nullopt;
             return server_root_of(folder_part(*file));
@@ -196,14 +258,15 @@ constexpr std::string_view binaries_below_root = "ConanSandbox\\Binaries\\Win64"
 
 template <class Unit>
 std::basic_string<Unit> root_of(std::basic_string_view<Unit> folder) {
-    while (!folder.empty() && separator_at(folder, folder.size() - 1)) folder.remove_suffix(1);
+    while (!folder.empty() && !is_drive_root(folder) && separator_at(folder, folder.size() - 1))
+        folder.remove_suffix(1);
     const std::size_t tail = binaries_below_root.size() + 1;
     if (folder.size() <= tail || !separator_at(folder, folder.size() - tail)) return std::basic_string<Unit>(folder);
     const auto end = folder.substr(folder.size() - binaries_below_root.size());
     const bool below = std::equal(end.begin(), end.end(), binaries_below_root.begin(), [](Unit x, char y) {
         return is_separator(x) ? is_separator(y) : ascii_lower(x) == ascii_lower(static_cast<Unit>(y));
     });
-    return std::basic_string<Unit>(below ? folder.substr(0, folder.size() - tail) : folder);
+    return below ? folder_before(folder, folder.size() - tail) : std::basic_string<Unit>(folder);
 }
 
 }  // namespace
@@ -245,7 +308,9 @@ std::optional<std::string> known_user_dir(std::string_view batch_or_command_line
 server_owner owner_of(const slot_server& wanted, const process_facts& process) {
     if (process.in_last_restart) return server_owner::slot;
     if (!wanted.known() || !process.executable) return server_owner::cannot_tell;
-    if (!lies_in_folder(*process.executable, *wanted.folder)) return server_owner::other;
+    const bool same_identity =
+        wanted.folder_identity && process.root_identity && *wanted.folder_identity == *process.root_identity;
+    if (!same_identity && !lies_in_folder(*process.executable, *wanted.folder)) return server_owner::other;
     if (!process.user_dir) return server_owner::cannot_tell;
     return to_lower_case(*process.user_dir) == to_lower_case(*wanted.user_dir) ? server_owner::slot
                                                                                  : server_owner::other;
@@ -255,4 +320,24 @@ bool same_server(const slot_server& a, const slot_server& b) {
     return a.known() && b.known() &&
            same_folder(*a.folder, *b.folder) &&
            to_lower_case(*a.user_dir) == to_lower_case(*b.user_dir);
+}
+
+slot_look look_at(std::span<const judged_process> processes, bool server_known, bool own_just_ended,
+                  std::span<const unsigned long> set_aside_before) {
+    slot_look look;
+    for (const judged_process& process : processes)
+        if (process.owner == server_owner::slot) look.own.push_back(process.id);
+    const bool beside_own = server_known && (!look.own.empty() || own_just_ended);
+    for (const judged_process& process : processes) {
+        if (process.owner != server_owner::cannot_tell ||
+            std::ranges::find(set_aside_before, process.id) != set_aside_before.end())
+            continue;
+        if (beside_own && process.unreadable) {
+            look.set_aside.push_back(process.id);
+            continue;
+        }
+        look.cannot_tell = true;
+        if (!server_known) look.own.push_back(process.id);
+    }
+    return look;
 }

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "watchdog/restart_job.h"
+#include "watchdog/run_program.h"
 #include "watchdog/server_identity.h"
 
 // A process kept open; null while none is held.
@@ -26,11 +26,16 @@ struct watched_process {
     process_facts facts;
 };
 
-// Every running process of the name (letter case folded) with what can be read of
-// it; in_last_restart says whether the job holds it. Each handle is the caller's
-// to let go. Nothing when the list cannot be had.
-std::optional<std::vector<watched_process>> watched_processes(std::string_view name, const restart_job& last_restart);
+// The ids of the processes the job holds now; empty when it records none.
+std::vector<unsigned long> recorded_process_ids(const restart_job& job);
 
-// A folder as server_folder_in_batch gives it, whole: relative ones in the tool's
-// folder, dots resolved, short names made long where the folder exists.
-std::wstring whole_folder(std::wstring_view tool_folder, std::string_view folder);
+// Every running process of the name (letter case folded) with what can be read of
+// it; in_last_restart says whether the job holds it; the identity of its install
+// folder only where its path does not lie in the wanted folder. Each handle is the
+// caller's to let go. Nothing when the list cannot be had.
+std::optional<std::vector<watched_process>> watched_processes(std::string_view name, const restart_job& last_restart,
+                                                             const slot_server& wanted);
+
+// A folder as server_folder_in_batch gives it (widened), whole: relative ones in the
+// base folder (the tool's), dots resolved, short names made long where it exists.
+std::wstring whole_folder(std::wstring_view base_folder, std::wstring_view folder);

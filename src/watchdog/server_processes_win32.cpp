@@ -4,15 +4,19 @@
 // the limited query right, which an elevated server grants; Wine 8 answers that
 // class with STATUS_INVALID_INFO_CLASS, and there the parameters are read out of
 // the process's memory through its PEB.
+#include "watchdog/server_processes.h"
+
 #include <windows.h>
 #include <winternl.h>
 
 #include <cstdint>
 
+#include <algorithm>
+
+#include "base/folder_identity_win32.h"
 #include "base/run_directory.h"
 #include "base/wide_text_win32.h"
-#include "watchdog/server_processes.h"
-#include "watchdog/watchdog.h"
+#include "watchdog/processes.h"
 
 namespace {
 
@@ -100,28 +104,56 @@ void let_go(held_process& process) {
     process.handle = nullptr;
 }
 
-std::optional<std::vector<watched_process>> watched_processes(std::string_view name, const restart_job& last_restart) {
+std::vector<unsigned long> recorded_process_ids(const restart_job& job) {
+    if (!job.handle) return {};
+    // Room for a batch file's cmd, its helpers and the server's two processes, and more.
+    struct {
+        JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+        ULONG_PTR more[63];
+    } ids{};
+    ids.list.NumberOfAssignedProcesses = 64;
+    if (!QueryInformationJobObject(job.handle, JobObjectBasicProcessIdList, &ids, sizeof ids, nullptr)) return {};
+    return {ids.list.ProcessIdList, ids.list.ProcessIdList + ids.list.NumberOfProcessIdsInList};
+}
+
+std::optional<std::vector<watched_process>> watched_processes(std::string_view name, const restart_job& last_restart,
+                                                             const slot_server& wanted) {
     const std::optional<std::vector<unsigned long>> ids = process_ids_named(name);
     if (!ids) return std::nullopt;
+    // The job's own list: IsProcessInJob wants more than the limited query right
+    // under Wine, and the slot would never learn its server from its restart.
+    const std::vector<unsigned long> in_job = recorded_process_ids(last_restart);
     std::vector<watched_process> found;
     for (const unsigned long id : *ids) {
         watched_process& process = found.emplace_back();
         process.id = id;
+        process.facts.in_last_restart = std::ranges::find(in_job, id) != in_job.end();
         const HANDLE handle = open_for_reading(id);
-        if (!handle) continue;
+        if (!handle) {
+            process.facts.unreadable = "无法打开进程,错误代码 " + std::to_string(GetLastError());
+            continue;
+        }
         process.handle.handle = handle;
-        BOOL in_job = FALSE;
-        process.facts.in_last_restart = last_restart.handle && IsProcessInJob(handle, last_restart.handle, &in_job) && in_job;
         process.facts.executable = executable_of(handle);
+        const std::optional<std::wstring>& file = process.facts.executable;
+        if (!file) process.facts.unreadable = "无法读取程序路径";
+        // Only where the path does not tell: a folder on a share may be slow to open.
+        if (file && wanted.folder_identity && !lies_in_folder(*file, *wanted.folder))
+            process.facts.root_identity =
+                folder_identity(server_root_of(std::wstring_view(*file).substr(0, file->find_last_of(L"\\/"))));
         if (const std::optional<std::wstring> command_line = command_line_of(handle))
             process.facts.user_dir = known_user_dir(narrow(*command_line));
+        else if (process.facts.unreadable.empty())
+            process.facts.unreadable = "无法读取命令行";
     }
     return found;
 }
 
-std::wstring whole_folder(std::wstring_view tool_folder, std::string_view folder) {
+std::wstring whole_folder(std::wstring_view base_folder, std::wstring_view folder) {
     // The closing backslash keeps a bare drive ("D:") from naming its current directory.
-    const std::wstring given = path_from(tool_folder, widen(folder)) + L"\\";
+    // A drive's root (\, D:\) has its own, and a second would make \ a share's start.
+    std::wstring given = path_from(base_folder, folder);
+    if (!given.ends_with(L'\\') && !given.ends_with(L'/')) given += L'\\';
     const DWORD size = GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
     std::wstring whole(size, L'\0');
     const DWORD length = size ? GetFullPathNameW(given.c_str(), size, whole.data(), nullptr) : 0;

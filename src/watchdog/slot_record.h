@@ -1,7 +1,9 @@
 // All that a slot keeps beside its controls, in one record per slot.
 #pragma once
 
-#include "watchdog/restart_job.h"
+#include <vector>
+
+#include "watchdog/run_program.h"
 #include "watchdog/server_identity.h"
 #include "watchdog/server_processes.h"
 #include "watchdog/slot_table.h"
@@ -12,6 +14,12 @@ struct slot_record {
     slot_server server;         // from the batch file, then from what the last restart started
     held_process found;         // the slot's server as last found
     bool by_name_said = false;  // that it cannot tell its server from others of the name
+    // Processes of the name that could not be read and that ran beside the slot's own
+    // server: not the slot's, whatever they are. Each said once.
+    std::vector<unsigned long> others_unreadable;
 };
 
 slot_record& record_of(const slot& s);
+
+// The slot starts or stops: its record starts afresh, its handles let go.
+void forget_record(const slot& s);

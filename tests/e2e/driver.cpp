@@ -338,7 +338,7 @@ void write_batch(const path& file, std::initializer_list<std::string> lines) {
 
 DWORD server_process(std::wstring_view name, const path& folder, std::string_view user_dir) {
     DWORD found = 0;
-    for (watched_process& process : watched_processes(ascii(std::wstring(name)), {}).value_or(std::vector<watched_process>{})) {
+    for (watched_process& process : watched_processes(ascii(std::wstring(name)), {}, {}).value_or(std::vector<watched_process>{})) {
         const process_facts& facts = process.facts;
         if (!found && facts.executable && lies_in_folder(*facts.executable, folder.wstring()) && facts.user_dir &&
             to_lower_case(*facts.user_dir) == to_lower_case(user_dir))

@@ -118,9 +118,9 @@ TEST(ServerUpdate, ANewerBuildRestartsTheServersOfItsInstallAndUpdatesItOnce) {
     ASSERT_EQ(runs.size(), 3u) << testing::PrintToString(runs);
     EXPECT_EQ(runs[0], "+login anonymous +app_info_update 1 +app_info_print 443030 +quit");
     const std::string update_of_mine = "+force_install_dir " + ascii(root.wstring()) +
-                                       " +login anonymous +app_update 443030 validate +quit";
+                                       " +login anonymous +app_update 443030 +quit";
     const std::string update_of_theirs = "+force_install_dir " + ascii(other.root().wstring()) +
-                                         " +login anonymous +app_update 443030 -beta conan-exiles-legacy validate +quit";
+                                         " +login anonymous +app_update 443030 -beta conan-exiles-legacy +quit";
     EXPECT_TRUE(std::ranges::count(runs, update_of_mine) == 1 && std::ranges::count(runs, update_of_theirs) == 1)
         << "each install once, with its own branch: " << testing::PrintToString(runs);
     EXPECT_TRUE(wait_until([&] {
@@ -128,6 +128,61 @@ TEST(ServerUpdate, ANewerBuildRestartsTheServersOfItsInstallAndUpdatesItOnce) {
         return now_one && now_one != first_one && server_process(two, root, "Two") && now_three &&
                now_three != first_three;
     })) << "all three run again";
+}
+
+// The update replaces the shipped files that the new build changes: the player
+// limit, held in its home DefaultGame.ini as a deploy left it, is written back
+// before the server starts again, the new build's other key kept. The name, which
+// the server's Saved Engine.ini holds, is not: the stock name in DefaultEngine.ini
+// changes nothing the server reads. While steamcmd runs, 启动服务器 is refused.
+TEST(ServerUpdate, SettingsTheUpdateResetAreWrittenBackBeforeTheServerStartsAgain) {
+    running_tool t;
+    const path& root = t.folder.root();
+    lay_out_steamcmd(root, "200", "150");
+    lay_out_install(root, "100", "", "200");
+    const path game = L"conanSandbox/config/DefaultGame.ini", engine = L"conanSandbox/config/DefaultEngine.ini";
+    const std::string deployed_game = "[/Script/Engine.GameSession]\r\nMaxPlayers=70\r\n";
+    const std::string stock_engine = "[OnlineSubsystemSteam]\r\nServerName=New Server\r\n";
+    write_file(root / game, deployed_game);
+    write_file(root / engine, "[OnlineSubsystemSteam]\r\nServerName=Old Server\r\n");
+    write_file(root / L"ConanSandbox/One/Saved/Config/WindowsServer/Engine.ini", "[OnlineSubsystem]\r\nServerName=Mine\r\n");
+    write_file(root / L"stand_in_shipped" / game, "[/Script/Engine.GameSession]\r\nMaxPlayers=40\r\nMaxIdleTime=600\r\n");
+    write_file(root / L"stand_in_shipped" / engine, stock_engine);
+    const std::wstring one = console_server(root);
+    const processes_ended_at_exit one_cleanup{one};
+    // What the server will read at each start.
+    write_batch(root / L"StartServer1.bat",
+                {"type conanSandbox\\config\\DefaultGame.ini >> seen.txt", "start \"\" \"" + ascii(one) + "\" -log -userdir=One"});
+
+    write_file(root / L"stand_in_hold.txt", "");
+    ASSERT_TRUE(t.start_with(L"/watch1 " + one + L" 1 /steamcmd steamcmd\\steamcmd.exe /updatecheck 10 /updatelead 1 /stopgrace 5"));
+    ASSERT_TRUE(wait_until([&] { return server_process(one, root, "One") != 0; }));
+
+    // While steamcmd writes into the install, 启动服务器 starts nothing there.
+    ASSERT_TRUE(wait_until([&] { return index_of(lines_without_stamps(list_lines(t.log)), L"服务端更新中: 12% ") >= 0; }, 300000))
+        << list_text(t.log);
+    write_batch(root / L"StartServer.bat", {"echo started>> start_button.txt"});
+    click(t[control::按钮2]);
+    const auto box = t.tool->wait_for_message_box();
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text, L"steamcmd正在更新服务端,请等更新完成后再启动服务器!");
+    EXPECT_TRUE(press_ok(*box));
+    std::filesystem::remove(root / L"stand_in_hold.txt");
+    EXPECT_FALSE(std::filesystem::exists(root / L"start_button.txt"));
+
+    ASSERT_TRUE(wait_until([&] { return index_of(lines_without_stamps(list_lines(t.log)), L"进程一更新重启完成 ") >= 0; }, 300000))
+        << list_text(t.log);
+    const auto lines = lines_without_stamps(list_lines(t.log));
+    const std::ptrdiff_t updated = index_of(lines, L"服务端已更新: 200 "),
+                         written_back = index_of(lines, L"服务端更新后已重新写入设置: 服务器人数上限 ");
+    EXPECT_GE(updated, 0) << list_text(t.log);
+    EXPECT_GT(written_back, updated) << list_text(t.log);
+    EXPECT_GT(index_of(lines, L"进程一更新重启完成 "), written_back);
+    const std::string kept_game = "[/Script/Engine.GameSession]\r\nMaxPlayers=70\r\nMaxIdleTime=600\r\n";
+    EXPECT_EQ(read_file(root / game), kept_game);
+    EXPECT_EQ(read_file(root / engine), stock_engine) << "the name the server reads is its Saved file's";
+    EXPECT_TRUE(wait_until([&] { return read_file(root / L"seen.txt") == deployed_game + kept_game; }))
+        << "the restart's batch file saw the limit written back: " << read_file(root / L"seen.txt");
 }
 
 // /steamcmd without checks of its own: each planned restart asks, once its server
@@ -169,7 +224,7 @@ TEST(ServerUpdate, APlannedRestartUpdatesItsInstallWhereNoOtherServerOfItRuns) {
     for (const std::string& run : runs_of(steamcmd))
         if (run.find("+app_update") != std::string::npos) updates.push_back(run);
     EXPECT_EQ(updates, std::vector<std::string>{"+force_install_dir " + ascii(root.wstring()) +
-                                                " +login anonymous +app_update 443030 validate +quit"});
+                                                " +login anonymous +app_update 443030 +quit"});
     EXPECT_EQ(server_process(three, shared.root(), "Three"), third) << "slot 3's server ran on throughout";
     EXPECT_TRUE(wait_until([&] { return server_process(one, root) && server_process(two, shared.root(), "Two"); }));
 }

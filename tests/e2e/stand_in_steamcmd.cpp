@@ -3,11 +3,15 @@
 // the app's information, unless appcache\appinfo.vdf is still there from a run
 // before (the stale cache the caller must remove), and then writes that cache.
 // "+force_install_dir DIR ... +app_update 443030 [-beta B]" reads DIR\stand_in_update.txt:
-// a build id is written into DIR's manifest after progress lines a second apart;
-// "fail" leaves the manifest as it was and prints steamcmd's error, exiting 0 as
-// steamcmd does. exit_code.txt beside it, where present, is every run's exit code;
+// a build id is written into DIR's manifest after progress lines a second apart,
+// and every file below DIR\stand_in_shipped is copied to its place in DIR, as the
+// download replaces the shipped files that the new build changes; "fail" leaves
+// DIR as it was and prints steamcmd's error, exiting 0 as steamcmd does.
+// exit_code.txt beside it, where present, is every run's exit code;
 // progress_lines.txt, where present, the number of progress lines an update prints
-// at once, instead of three a second apart (the benchmark's burst of output).
+// at once, instead of three a second apart (the benchmark's burst of output);
+// DIR\stand_in_hold.txt, while present (a minute at most), holds the update after
+// its first progress line.
 #include <windows.h>
 
 #include <cstdio>
@@ -42,6 +46,16 @@ std::string narrow(const std::wstring& text) {
     std::string bytes;
     for (wchar_t c : text) bytes += c < 0x80 ? static_cast<char>(c) : '?';
     return bytes;
+}
+
+void copy_shipped_files(const std::wstring& install) {
+    namespace fs = std::filesystem;
+    const fs::path shipped = fs::path(install) / L"stand_in_shipped";
+    std::error_code none_there;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(shipped, none_there))
+        if (entry.is_regular_file())
+            write_all((fs::path(install) / fs::relative(entry.path(), shipped)).wstring(), read_all(entry.path().wstring()),
+                      false);
 }
 
 void say(const std::string& line) {
@@ -86,6 +100,10 @@ int wmain(int count, wchar_t** arguments) {
             for (const char* figure : {"12.50 (100 / 800)", "50.00 (400 / 800)", "100.00 (800 / 800)"}) {
                 say(std::string(" Update state (0x61) downloading, progress: ") + figure);
                 Sleep(1000);
+                for (int waited = 0; waited < 600 && GetFileAttributesW((install + L"\\stand_in_hold.txt").c_str()) !=
+                                                         INVALID_FILE_ATTRIBUTES;
+                     ++waited)
+                    Sleep(100);
             }
         }
         std::string build = read_all(install + L"\\stand_in_update.txt");
@@ -96,6 +114,7 @@ int wmain(int count, wchar_t** arguments) {
             std::string manifest = "\"AppState\"\n{\n\t\"appid\"\t\t\"443030\"\n\t\"buildid\"\t\t\"" + build + "\"\n";
             if (!beta.empty()) manifest += "\t\"UserConfig\"\n\t{\n\t\t\"BetaKey\"\t\t\"" + narrow(beta) + "\"\n\t}\n";
             write_all(install + L"\\steamapps\\appmanifest_443030.acf", manifest + "}\n", false);
+            copy_shipped_files(install);
             say("Success! App '443030' fully installed.");
         }
     }

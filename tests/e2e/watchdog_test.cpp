@@ -236,9 +236,12 @@ TEST(Watchdog, ASlotStartsNoSecondServerWhileItsLastRestartRuns) {
     click(t[control::启动监控1]);
 
     const std::wstring held_back = L"进程一未重复启动: StartServer1.bat上次启动的程序仍在运行,请检查进程名称! ";
+    // The batch file starts no program of the watched name: the slot goes by the name, and says so first.
+    ASSERT_TRUE(wait_for_lines(t.log, 4));
+    EXPECT_TRUE(starts_with(list_lines(t.log)[3], L"进程一无法确定服务端所在文件夹,按进程名称检测 "));
     for (std::size_t crash = 1; crash <= 2; ++crash) {
         SCOPED_TRACE(crash);
-        const std::size_t lines = 3 + 2 * crash;
+        const std::size_t lines = 4 + 2 * crash;
         ASSERT_TRUE(wait_for_lines(t.log, lines));
         ASSERT_TRUE(wait_until([&] { return processes_named(started).size() == 1; }));
         Sleep(1500);  // seven more ticks
@@ -380,6 +383,54 @@ TEST(Watchdog, EachSlotRestartsOnlyItsOwnServer) {
             EXPECT_EQ(processes_named(name).size(), 2u);
         }
     }
+}
+
+// A batch file whose folder the slot cannot read (a variable) leaves the slot going
+// by the name until its first restart; what that restart started teaches it its
+// server, so that a server of the name in another folder, started later, hides no
+// crash of its own.
+TEST(Watchdog, ASlotLearnsItsServerFromItsFirstRestart) {
+    running_tool t(L"own"), elsewhere(L"elsewhere");
+    const std::wstring name = unique_server_name();
+    const processes_ended_at_exit cleanup{name};
+    copy_stand_in_server(t.folder.root(), name);
+    const path other_copy = copy_stand_in_server(elsewhere.folder.root(), name);
+    write_batch(t.folder.root() / L"StartServer1.bat",
+                {"set SRVDIR=" + t.folder.root().string(), "cd /d \"%SRVDIR%\"", "start \"\" \"" + ascii(name) + "\""});
+    ASSERT_TRUE(t.start_with(L"/watch1 " + name + L" 0.5"));
+    ASSERT_TRUE(wait_until([&] { return server_process(name, t.folder.root()) != 0; })) << "the first restart";
+    Sleep(1500);  // ticks that find the restarted server
+
+    tool_process other(other_copy, elsewhere.folder.root());
+    ASSERT_TRUE(wait_until([&] { return server_process(name, elsewhere.folder.root()) != 0; }));
+    const DWORD own_id = server_process(name, t.folder.root());
+    const std::size_t crashes = crash_lines(t.log, L"进程一");
+    end_process(own_id);
+    EXPECT_TRUE(wait_until([&] {
+        const DWORD id = server_process(name, t.folder.root());
+        return id && id != own_id;
+    })) << "the slot restarted its own server:\n" << list_text(t.log);
+    EXPECT_EQ(crash_lines(t.log, L"进程一"), crashes + 1);
+    EXPECT_EQ(server_process(name, elsewhere.folder.root()), other.id()) << "the other server is left alone";
+}
+
+// Operators update before each start: steamcmd runs first, from its own folder.
+// The server's folder is the server program's, not steamcmd's, so the running
+// server is the slot's own: no crash line, no second server.
+TEST(Watchdog, AnUpdateBeforeTheStartIsNotTakenForTheServer) {
+    running_tool t;
+    const temp_folder steamcmd(L"steamcmd");
+    std::filesystem::copy_file(built_file(L"stand_in_steamcmd.exe"), steamcmd.root() / L"steamcmd.exe");
+    const watched_server stand_in(t, L"StartServer1.bat");
+    write_batch(t.folder.root() / L"StartServer1.bat",
+                {"\"" + ascii((steamcmd.root() / L"steamcmd.exe").wstring()) + "\" +force_install_dir \"" +
+                     ascii(t.folder.root().wstring()) + "\" +login anonymous +quit",
+                 "start \"\" \"" + ascii(stand_in.name) + "\" -log"});
+    ASSERT_TRUE(t.start_with(L"/watch1 " + stand_in.name + L" 0.5"));
+    Sleep(3000);  // six ticks
+    EXPECT_EQ(crash_lines(t.log, L"进程一"), 0u) << list_text(t.log);
+    EXPECT_EQ(processes_named(stand_in.name).size(), 1u) << "no second server";
+    EXPECT_TRUE(read_file(steamcmd.root() / L"runs.txt").empty()) << "steamcmd not run on a live install";
 }
 
 // Two slots of one tool cannot watch one server: the later start is refused.

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 namespace {
 
 struct batch_case {
     const char* what;
-    const char* batch_file;
+    std::string_view batch_file;
     std::optional<std::string> folder;
 };
+
+// The slot watches the Shipping exe; the batch file may start it or the bootstrap.
+constexpr std::string_view watched = "ConanSandboxServer-Win64-Shipping.exe";
 
 const batch_case batch_cases[] = {
     {"the sample batch file: the bootstrap beside the tool", "@echo off\r\nstart \"\" \"ConanSandboxServer.exe\" -log\r\n", "."},
@@ -21,13 +26,13 @@ const batch_case batch_cases[] = {
      "cd sub\r\nConanSandbox\\Binaries\\Win64\\ConanSandboxServer-Win64-Shipping.exe -log", ".\\sub"},
     {"cd without a folder prints it and changes nothing", "cd >> marker.txt\r\nstart \"\" ConanSandboxServer.exe", "."},
     {"cd /d alone changes nothing", "cd /d\r\nstart \"\" ConanSandboxServer.exe", "."},
-    {"cd.. joined on", "cd..\r\nstart \"\" x.exe", ".\\.."},
+    {"cd.. joined on", "cd..\r\nstart \"\" ConanSandboxServer.exe", ".\\.."},
     {"%~dp0 before the program", "\"%~dp0ConanSandboxServer.exe\" -log", "."},
-    {"%~dp0 after a cd is still the tool's folder", "cd /d D:\\A\r\n\"%~DP0bin\\x.exe\"", ".\\bin"},
+    {"%~dp0 after a cd is still the tool's folder", "cd /d D:\\A\r\n\"%~DP0bin\\ConanSandboxServer.exe\"", ".\\bin"},
     {"a folder from a variable", "cd /d %SERVER%\r\nstart \"\" ConanSandboxServer.exe", std::nullopt},
     {"a program from a variable", "start \"\" \"%SERVERDIR%\\ConanSandboxServer.exe\"", std::nullopt},
-    {"a cd with a variable after the program counts for nothing", "start \"\" x.exe\r\ncd %X%", "."},
-    {"a later absolute cd forgets an unknown one", "cd %X%\r\ncd /d E:\\S\r\nstart \"\" x.exe", "E:\\S"},
+    {"a cd with a variable after the program counts for nothing", "start \"\" ConanSandboxServer.exe\r\ncd %X%", "."},
+    {"a later absolute cd forgets an unknown one", "cd %X%\r\ncd /d E:\\S\r\nstart \"\" ConanSandboxServer.exe", "E:\\S"},
     {"no program", "echo ran>> ran1.txt", std::nullopt},
     {"remarks, labels and echo name nothing",
      "rem start \"\" D:\\x.exe\r\n:: cd /d D:\\y\r\n:loop\r\necho starting ConanSandboxServer.exe\r\n"
@@ -35,22 +40,114 @@ const batch_case batch_cases[] = {
      "."},
     {"start's title, switches and /D folder", "start \"Conan\" /high /D \"D:\\Srv\" ConanSandboxServer.exe -log",
      "D:\\Srv"},
-    {"start with a title only starts no program", "start \"ConanSandboxServer.exe\"\r\nstart \"\" y.exe", "."},
+    {"start with a title only starts no program",
+     "start \"ConanSandboxServer.exe\"\r\ncd /d D:\\S\r\nstart \"\" ConanSandboxServer.exe", "D:\\S"},
     {"commands joined by &&", "cd /d D:\\A && start \"\" ConanSandboxServer.exe", "D:\\A"},
-    {"slashes", "cd /d D:/A/B\r\nstart \"\" x.exe", "D:\\A\\B"},
-    {"a program named .EXE in capitals", "start \"\" SERVER.EXE", "."},
+    {"slashes", "cd /d D:/A/B\r\nstart \"\" ConanSandboxServer.exe", "D:\\A\\B"},
+    {"the server's name in capitals", "start \"\" CONANSANDBOXSERVER.EXE", "."},
     {"a double-byte folder name whose second byte is a backslash",
-     "cd /d \"D:\\\x95\x5C\"\r\nstart \"\" x.exe", "D:\\\x95\x5C"},
+     "cd /d \"D:\\\x95\x5C\"\r\nstart \"\" ConanSandboxServer.exe", "D:\\\x95\x5C"},
 };
 
-TEST(ServerIdentity, TheServerFolderOfABatchFile) {
-    for (const batch_case& c : batch_cases) EXPECT_EQ(server_folder_in_batch(c.batch_file), c.folder) << c.what;
+void expect_folders(std::span<const batch_case> cases) {
+    for (const batch_case& c : cases) EXPECT_EQ(server_folder_in_batch(c.batch_file, watched), c.folder) << c.what;
 }
+
+TEST(ServerIdentity, TheServerFolderOfABatchFile) { expect_folders(batch_cases); }
+
+const batch_case other_program_cases[] = {
+    {"steamcmd updates the install before the start",
+     "\"C:\\steamcmd\\steamcmd.exe\" +force_install_dir D:\\Conan +login anonymous +app_update 443030 +quit\r\n"
+     "start \"\" \"D:\\Conan\\ConanSandboxServer.exe\" -log",
+     "D:\\Conan"},
+    {"an update batch file, steamcmd without a folder and a wait, cd on the way",
+     "call update.bat\r\nsteamcmd.exe +login anonymous +quit\r\ntimeout /t 5 /nobreak >nul\r\ncd /d D:\\S\r\n"
+     "start \"\" ConanSandboxServer.exe -log",
+     "D:\\S"},
+    {"the watched name, in another letter case",
+     "start \"\" \"E:\\S\\ConanSandbox\\Binaries\\Win64\\conansandboxserver-win64-shipping.EXE\"", "E:\\S"},
+    {"the server's name without .exe", "start \"\" /D D:\\S ConanSandboxServer -log", "D:\\S"},
+    {"a name that only ends like the server's", "start \"\" D:\\S\\MyConanSandboxServer.exe", std::nullopt},
+    {"other programs only", "steamcmd.exe +quit\r\nstart \"\" \"C:\\Tools\\backup.exe\"", std::nullopt},
+};
+
+TEST(ServerIdentity, OnlyTheServersProgramNamesItsFolder) { expect_folders(other_program_cases); }
+
+const batch_case start_cases[] = {
+    {"a switch before the title", "start /min \"Conan\" D:\\S\\ConanSandboxServer.exe", "D:\\S"},
+    {"a switch before an empty title", "cd /d D:\\S\r\nstart /b \"\" ConanSandboxServer.exe", "D:\\S"},
+    {"the title between switches", "start /high \"Conan\" /wait /b \"D:\\S\\ConanSandboxServer.exe\" -log", "D:\\S"},
+    {"/D's quoted folder before the title", "start /D \"D:\\Srv\" \"Conan\" ConanSandboxServer.exe", "D:\\Srv"},
+    {"/NODE and /AFFINITY take a value each",
+     "cd /d D:\\S\r\nstart /node 1 /AFFINITY 0x3 \"Conan\" ConanSandboxServer.exe -log", "D:\\S"},
+};
+
+TEST(ServerIdentity, StartTakesSwitchesAndTitleInAnyOrder) { expect_folders(start_cases); }
+
+// "服务器" below is code page 936 (the literals are); \xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8 is it in UTF-8.
+// cmd reads a batch file in the console's code page: UTF-8 only after "chcp 65001".
+const batch_case encoding_cases[] = {
+    {"a code page 936 folder", "cd /d \"D:\\服务器\"\r\nstart \"\" ConanSandboxServer.exe", "D:\\服务器"},
+    {"a code page 936 folder whose bytes happen to be UTF-8 too (小)", "cd /d D:\\小\r\nstart \"\" ConanSandboxServer.exe",
+     "D:\\小"},
+    {"a UTF-8 folder after chcp 65001, whose last byte read as code page 936 is a lone lead byte",
+     "chcp 65001 >nul\r\ncd /d D:\\\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\r\nstart \"\" ConanSandboxServer.exe",
+     "D:\\服务器"},
+    {"a UTF-8 program path after @chcp 65001",
+     "@chcp 65001\r\n\"D:\\\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\\ConanSandboxServer.exe\" -log", "D:\\服务器"},
+    {"UTF-8 with a byte-order mark, as Notepad saved it",
+     "\xEF\xBB\xBF@echo off\r\nchcp 65001\r\ncd /d D:\\\xE6\x9C\x8D\xE5\x8A\xA1\xE5\x99\xA8\r\nstart \"\" ConanSandboxServer.exe",
+     "D:\\服务器"},
+    {"a byte-order mark before a blank line", "\xEF\xBB\xBF\r\ncd /d D:\\S\r\nstart \"\" ConanSandboxServer.exe", "D:\\S"},
+    {"cmd cannot run a cd right after a byte-order mark",
+     "\xEF\xBB\xBF" "cd /d D:\\S\r\nstart \"\" ConanSandboxServer.exe", "."},
+    {"a UTF-8 folder code page 936 cannot hold", "chcp 65001\r\ncd /d D:\\\xF0\x9F\x8E\xAE\r\nstart \"\" ConanSandboxServer.exe",
+     std::nullopt},
+    {"... such a character in a title only", "chcp 65001\r\ntitle \xF0\x9F\x8E\xAE\r\ncd /d D:\\S\r\nstart \"\" ConanSandboxServer.exe",
+     "D:\\S"},
+    {"a code page 936 command ending in a lone lead byte",
+     "cd /d D:\\服务\xB7\r\nstart \"\" ConanSandboxServer.exe", std::nullopt},
+    {"a lead byte that would swallow a quote", "cd /d \"D:\\Caf\xE9\"\r\nstart \"\" ConanSandboxServer.exe",
+     std::nullopt},
+};
+
+TEST(ServerIdentity, ABatchFileInCodePage936OrUtf8) { expect_folders(encoding_cases); }
+
+const batch_case drive_root_cases[] = {
+    {"the current drive's root", "\\ConanSandboxServer.exe -log", "\\"},
+    {"a drive's root", "start \"\" D:\\ConanSandboxServer.exe", "D:\\"},
+    {"cd \\", "cd \\\r\nstart \"\" ConanSandboxServer.exe", "\\"},
+    {"cd \\ after cd /d: that drive's root", "cd /d E:\\S\r\ncd \\\r\nstart \"\" ConanSandboxServer.exe", "E:\\"},
+    {"cd \\ on an unknown drive", "cd /d %X%\r\ncd \\\r\nstart \"\" ConanSandboxServer.exe", std::nullopt},
+    {"the Shipping exe's root, a drive's root",
+     "D:\\ConanSandbox\\Binaries\\Win64\\ConanSandboxServer-Win64-Shipping.exe", "D:\\"},
+};
+
+TEST(ServerIdentity, AProgramInADrivesRoot) { expect_folders(drive_root_cases); }
+
+const batch_case written_cases[] = {
+    {"update in a loop, title, set, blank lines",
+     "@echo off\r\ntitle Conan Exiles PvP\r\n\r\nset STEAMCMD=C:\\steamcmd\\steamcmd.exe\r\n"
+     "cd /d \"%~dp0\"\r\n:loop\r\n"
+     "\"%STEAMCMD%\" +force_install_dir \"%~dp0\" +login anonymous +app_update 443030 validate +quit\r\n"
+     "echo 正在启动服务器...\r\nstart \"\" /high ConanSandboxServer.exe -log -userdir=PvP\r\n"
+     "timeout /t 10\r\ngoto loop\r\n",
+     "."},
+    {"tabs, blanks in quoted paths, LF line ends",
+     "\t@cd /d \"D:\\Game Servers\\Conan PvE\"\n"
+     "\tstart \"Conan PvE\" /wait /b \"D:\\Game Servers\\Conan PvE\\ConanSandboxServer.exe\" -log\n",
+     "D:\\Game Servers\\Conan PvE"},
+    {"%~dp0 with a backslash after it", "start \"\" \"%~dp0\\ConanSandboxServer.exe\" -log", "."},
+};
+
+TEST(ServerIdentity, BatchFilesAsOperatorsWriteThem) { expect_folders(written_cases); }
 
 TEST(ServerIdentity, TheRootOfAnInstallForItsBinariesFolder) {
     EXPECT_EQ(server_root_of(std::wstring_view(L"C:\\srv\\ConanSandbox\\Binaries\\Win64")), L"C:\\srv");
     EXPECT_EQ(server_root_of(std::wstring_view(L"C:\\srv\\conansandbox/binaries/WIN64\\")), L"C:\\srv");
     EXPECT_EQ(server_root_of(std::wstring_view(L"C:\\srv")), L"C:\\srv");
+    EXPECT_EQ(server_root_of(std::wstring_view(L"D:\\ConanSandbox\\Binaries\\Win64")), L"D:\\") << "a drive's root";
+    EXPECT_EQ(server_root_of(std::wstring_view(L"\\")), L"\\");
     EXPECT_EQ(server_root_of(std::wstring_view(L"C:\\srv\\MyConanSandbox\\Binaries\\Win64")),
               L"C:\\srv\\MyConanSandbox\\Binaries\\Win64");
 }
@@ -71,6 +168,7 @@ TEST(ServerIdentity, TheUserDirOfABatchFileOrACommandLine) {
 }
 
 const slot_server known{L"C:\\Srv", "Two"};
+const slot_server identified{L"C:\\Srv", "Two", L"0001-00ab"};
 
 struct owner_case {
     const char* what;
@@ -96,10 +194,53 @@ const owner_case owner_cases[] = {
      server_owner::cannot_tell},
     {"a slot whose -userdir holds a variable", {L"C:\\Srv", std::nullopt}, {false, L"C:\\Srv\\x.exe", ""},
      server_owner::cannot_tell},
+    {"its folder by another spelling (a subst drive): the folder's identity tells", identified,
+     {false, L"S:\\x.exe", "Two", L"0001-00ab"}, server_owner::slot},
+    {"... and its 8.3 name", identified, {false, L"C:\\SRVFOL~1\\ConanSandbox\\Binaries\\Win64\\x.exe", "Two", L"0001-00ab"},
+     server_owner::slot},
+    {"another folder of another identity", identified, {false, L"S:\\x.exe", "Two", L"0001-00cd"}, server_owner::other},
+    {"its identity, another instance", identified, {false, L"S:\\x.exe", "One", L"0001-00ab"}, server_owner::other},
 };
 
 TEST(ServerIdentity, WhoseServerAProcessIs) {
     for (const owner_case& c : owner_cases) EXPECT_EQ(owner_of(c.wanted, c.process), c.owner) << c.what;
+}
+
+using owner = server_owner;
+
+struct look_case {
+    const char* what;
+    std::vector<judged_process> processes;  // id, owner, unreadable
+    bool server_known, own_just_ended;
+    std::vector<unsigned long> set_aside_before;
+    std::vector<unsigned long> own, set_aside;
+    bool cannot_tell;
+};
+
+const look_case look_cases[] = {
+    {"its own and another's", {{1, owner::slot, false}, {2, owner::other, false}}, true, false, {}, {1}, {}, false},
+    {"one that cannot be read beside its own: another account's server, set aside",
+     {{1, owner::slot, false}, {2, owner::cannot_tell, true}}, true, false, {}, {1}, {2}, false},
+    {"... its own just ended: the one it could not read ran beside it", {{2, owner::cannot_tell, true}}, true, true, {},
+     {}, {2}, false},
+    {"... and at a later look it stays aside, said once", {{2, owner::cannot_tell, true}}, true, false, {2}, {}, {},
+     false},
+    {"a new one that cannot be read, its own not seen: might be its own", {{3, owner::cannot_tell, true}}, true, false,
+     {2}, {}, {}, true},
+    {"never knew its server: any it cannot tell counts as running", {{2, owner::cannot_tell, true}}, false, true, {},
+     {2}, {}, true},
+    {"going by the name, its restart's beside others", {{1, owner::slot, false}, {2, owner::cannot_tell, false}}, false,
+     false, {}, {1, 2}, {}, true},
+    {"none of its name", {}, true, true, {}, {}, {}, false},
+};
+
+TEST(ServerIdentity, AProcessThatCannotBeReadHidesNoCrashOfTheSlotsOwnServer) {
+    for (const look_case& c : look_cases) {
+        const slot_look look = look_at(c.processes, c.server_known, c.own_just_ended, c.set_aside_before);
+        EXPECT_EQ(look.own, c.own) << c.what;
+        EXPECT_EQ(look.set_aside, c.set_aside) << c.what;
+        EXPECT_EQ(look.cannot_tell, c.cannot_tell) << c.what;
+    }
 }
 
 TEST(ServerIdentity, TwoSlotsWatchOneServerOnlyWhenBothKnowIt) {

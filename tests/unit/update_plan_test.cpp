@@ -4,9 +4,13 @@
 
 namespace {
 
-const std::string installed_manifest =
-    "\"AppState\"\n{\n\t\"appid\"\t\t\"443030\"\n\t\"buildid\"\t\t\"20893543\"\n"
-    "\t\"UserConfig\"\n\t{\n\t\t\"BetaKey\"\t\t\"conan-exiles-legacy\"\n\t}\n}\n";
+// The beta key as the manifest holds it, escapes and all.
+std::string manifest_following(const std::string& beta_key) {
+    return "\"AppState\"\n{\n\t\"appid\"\t\t\"443030\"\n\t\"buildid\"\t\t\"20893543\"\n"
+           "\t\"UserConfig\"\n\t{\n\t\t\"BetaKey\"\t\t\"" + beta_key + "\"\n\t}\n}\n";
+}
+
+const std::string installed_manifest = manifest_following("conan-exiles-legacy");
 
 std::string answer_with(const std::string& branch, const std::string& build) {
     return "Loading Steam API...OK\r\nAppID : 443030, change number : 1/0\r\n\"443030\"\r\n{\r\n\t\"depots\"\r\n\t{\r\n"
@@ -77,12 +81,48 @@ TEST(UpdatePlan, TheFirstResultAndEachChangeAreSaidAFailureOnce) {
         EXPECT_EQ(check_news(said, checks[at].result), checks[at].said) << "check " << at;
 }
 
-TEST(UpdatePlan, SteamcmdArguments) {
+TEST(UpdatePlan, BuildQueryArguments) {
     EXPECT_EQ(build_query_arguments(), L"+login anonymous +app_info_update 1 +app_info_print 443030 +quit");
-    EXPECT_EQ(app_update_arguments(L"D:\\Conan Server", L"public"),
-              L"+force_install_dir \"D:\\Conan Server\" +login anonymous +app_update 443030 validate +quit");
-    EXPECT_EQ(app_update_arguments(L"D:\\S", L"conan-exiles-legacy"),
-              L"+force_install_dir \"D:\\S\" +login anonymous +app_update 443030 -beta conan-exiles-legacy validate +quit");
+}
+
+struct arguments_case {
+    const char* what;
+    std::wstring folder;
+    std::string beta_key;
+    std::wstring arguments;  // of the update the check found
+    std::string line;        // of the check, when it fails
+};
+
+// From the install's manifest through its check to steamcmd's update arguments: a
+// branch that could break them fails the check, so no update ever takes it.
+TEST(UpdatePlan, UpdateArgumentsFromTheInstallsFolderAndBranch) {
+    const arguments_case cases[] = {
+        {"an empty beta key: the default branch, which takes no -beta", L"D:\\Conan Server", "",
+         L"+force_install_dir \"D:\\Conan Server\" +login anonymous +app_update 443030 +quit", ""},
+        {"the legacy branch", L"D:\\S", "conan-exiles-legacy",
+         L"+force_install_dir \"D:\\S\" +login anonymous +app_update 443030 -beta conan-exiles-legacy +quit", ""},
+        {"a drive's root: its backslash would escape the quote", L"D:\\", "",
+         L"+force_install_dir \"D:\\\\\" +login anonymous +app_update 443030 +quit", ""},
+        {"a folder ending in a backslash", L"D:\\Conan Server\\", "",
+         L"+force_install_dir \"D:\\Conan Server\\\\\" +login anonymous +app_update 443030 +quit", ""},
+        {"a branch with a blank would add a command", L"D:\\S", "x +app_uninstall 443030", L"",
+         "服务端更新检查失败: 分支名称无效: x +app_uninstall 443030"},
+        {"a branch with a quote would end the argument", L"D:\\S", "x\\\" +quit", L"",
+         "服务端更新检查失败: 分支名称无效: x\" +quit"},
+        {"a branch in other letters, named as the log writes", L"D:\\S", "\xE6\xB5\x8B\xE8\xAF\x95", L"",
+         "服务端更新检查失败: 分支名称无效: 测试"},
+    };
+    for (const arguments_case& c : cases) {
+        const check_result result = check_result_of(
+            manifest_following(c.beta_key), exited(0, answer_with(c.beta_key.empty() ? "public" : c.beta_key, "20950001")));
+        if (!c.line.empty()) {
+            EXPECT_EQ(check_line(result), c.line) << c.what;
+            continue;
+        }
+        ASSERT_TRUE(result.newer()) << c.what << ": " << check_line(result);
+        const std::string& branch = result.installed.branch;
+        EXPECT_EQ(app_update_arguments(c.folder, std::wstring(branch.begin(), branch.end())), c.arguments) << c.what;
+    }
 }
 
 struct restart_case {

@@ -1,4 +1,4 @@
-#include "restarts/server_updates.h"
+#include "updates/server_updates.h"
 
 #include <algorithm>
 #include <array>
@@ -7,14 +7,18 @@
 #include <vector>
 
 #include "base/controls.h"
+#include "base/clock.h"
 #include "base/log.h"
-#include "base/tool_folder.h"
+#include "base/run_directory.h"
 #include "base/wide_text_win32.h"
 #include "restarts/planned_restarts.h"
 #include "restarts/restart_schedule.h"
 #include "updates/steamcmd.h"
+#include "updates/update_choice.h"
+#include "watchdog/monitor_slots.h"
+#include "watchdog/process_name.h"
+#include "watchdog/server_identity.h"
 #include "watchdog/slot_server.h"
-#include "watchdog/watchdog.h"
 
 namespace {
 
@@ -62,6 +66,11 @@ std::deque<install> installs;  // references stay valid as installs are added
 std::shared_ptr<build_check_work> check;  // the check under way
 std::vector<std::wstring> check_requests;  // installs whose restarts wait for a check
 std::array<int, slot_table.size()> check_awaited{};  // the check count a slot's restart waits for; 0: none
+std::array<std::uint64_t, slot_table.size()> waiting_since_ms{};  // a planned restart's wait for steamcmd; 0: none
+
+// The install a slot's server lies in: while a restart is under way, the one it
+// began with, whatever the slot learns meanwhile.
+std::wstring install_folder_of(const slot& s) { return restart_install(s).value_or(slot_server_folder(s)); }
 
 install* find_install(const std::wstring& folder) {
     for (install& each : installs)
@@ -79,7 +88,7 @@ install& install_of(const std::wstring& folder) {
 std::vector<const slot*> started_slots_of(const install& in) {
     std::vector<const slot*> slots;
     for (const slot& s : slot_table)
-        if (slot_started(s) && same_folder(slot_server_folder(s), in.folder)) slots.push_back(&s);
+        if (slot_started(s) && same_folder(install_folder_of(s), in.folder)) slots.push_back(&s);
     return slots;
 }
 
@@ -92,13 +101,13 @@ void add_once(std::vector<std::wstring>& folders, const std::wstring& folder) {
 std::vector<std::wstring> started_installs() {
     std::vector<std::wstring> folders;
     for (const slot& s : slot_table)
-        if (slot_started(s)) add_once(folders, slot_server_folder(s));
+        if (slot_started(s)) add_once(folders, install_folder_of(s));
     return folders;
 }
 
 // An install's line; named after the text where the started slots' servers lie in
 // more than one install: relative to the tool's folder below it, whole otherwise.
-void say(const install& in, const std::string& text) {
+void say_of_install(const install& in, const std::string& text) {
     std::string line = text;
     if (started_installs().size() > 1) {
         const std::wstring& tool = run_directory();
@@ -114,9 +123,14 @@ void plan_update_restart_of(install& in) {
     in.restart = update_restart{plan, local_date_time(local_seconds(current_time()) + (plan.moment - now)), now - 1};
 }
 
+// The newest build known is not tried by an update restart again.
+void mark_newest_failed(install& in) {
+    if (in.known) in.failed_builds.push_back(in.known->newest);
+}
+
 void take_check(install& in, const check_result& result) {
     ++in.checks_done;
-    if (const std::optional<std::string> line = check_news(in.said, result)) say(in, *line);
+    if (const std::optional<std::string> line = check_news(in.said, result)) say_of_install(in, *line);
     if (!result.failure.empty()) return;
     in.known = result;
     if (result.newer() && settings.check_every_ms && !in.restart && !in.update &&
@@ -189,9 +203,10 @@ void end_update_restart_without_update(install& in) {
     const std::vector<const slot*> slots = started_slots_of(in);
     if (std::ranges::any_of(slots, [](const slot* s) { return restart_kind_under_way(*s) == restart_kind::update; }))
         return;
-    if (slots.empty()) return in.restart.reset();  // all stopped by their buttons meanwhile
-    say(in, "服务端更新失败: 服务端未能结束,未更新");
-    in.failed_builds.push_back(in.known->newest);
+    // All stopped by their buttons meanwhile, or no newer build to aim at any more.
+    if (slots.empty() || !in.newer_known()) return in.restart.reset();
+    say_of_install(in, "服务端更新失败: 服务端未能结束,未更新");
+    mark_newest_failed(in);
     in.restart.reset();
 }
 
@@ -202,13 +217,18 @@ void follow_update(install& in) {
     update_run& run = *in.update;
     const int percent = *run.work.progress;
     if (progress_worth_saying(run.progress, steady_ms(), percent)) {
-        say(in, "服务端更新中: " + std::to_string(percent) + "%");
+        say_of_install(in, "服务端更新中: " + std::to_string(percent) + "%");
         run.progress = {steady_ms(), percent};
     }
     const std::optional<app_update_outcome> outcome = run.work.done->result();
     if (!outcome) return;
     const update_result result = update_result_of(outcome->run, outcome->manifest, run.aimed_at);
-    say(in, update_line(result));
+    say_of_install(in, update_line(result));
+    std::string written, unwritable;
+    for (const std::string& name : outcome->kept.written) written += (written.empty() ? "" : "、") + name;
+    for (const server_path& file : outcome->kept.unwritable) unwritable += (unwritable.empty() ? "" : "、") + file.text;
+    if (!written.empty()) say_of_install(in, "服务端更新后已重新写入设置: " + written);
+    if (!unwritable.empty()) say_of_install(in, "服务端更新后重新写入设置失败,以下配置文件无法写入: " + unwritable);
     if (result.updated) in.known->installed.build = result.build;
     else in.failed_builds.push_back(run.aimed_at);
     in.update.reset();
@@ -216,8 +236,20 @@ void follow_update(install& in) {
     release_waiting(in);
 }
 
+// The -userdir= values of the install's servers, each once (letter case folded):
+// the settings an update resets are read as each of them reads them.
+std::vector<std::string> user_dirs_of(const install& in) {
+    std::vector<std::string> user_dirs;
+    for (const slot* s : started_slots_of(in)) {
+        std::string user_dir = slot_server_files(*s).user_dir;
+        if (std::ranges::none_of(user_dirs, [&](const std::string& u) { return to_lower_case(u) == to_lower_case(user_dir); }))
+            user_dirs.push_back(std::move(user_dir));
+    }
+    return user_dirs;
+}
+
 void start_update(install& in) {
-    in.update = update_run{start_app_update(settings.steamcmd, in.folder, in.known->installed.branch),
+    in.update = update_run{start_app_update(settings.steamcmd, in.folder, in.known->installed.branch, user_dirs_of(in)),
                            in.known->newest, {}};
 }
 
@@ -233,41 +265,43 @@ bool other_server_of_install_runs(const install& in) {
 // behind for the slot's next one.
 void forget_restarts_no_longer_waiting() {
     for (const slot& s : slot_table)
-        if (!waiting_for_update(s)) check_awaited[slot_index(s)] = 0;
+        if (!waiting_for_update(s)) check_awaited[slot_index(s)] = waiting_since_ms[slot_index(s)] = 0;
 }
 
-// Whether the restart may start its server without an update, must wait, or
-// its install is to be updated now. A planned restart updates where a newer
-// build is known (without checks of their own, after one it asks for) and no
-// other server of the install runs; an update restart, once all its slots are
-// down, always; it fails when a server of the install runs all the same.
-enum class update_choice { go_on, wait, update, fail };
 
-update_choice choice_for(const slot& s, install& in) {
-    const bool update_restart = restart_kind_under_way(s) == restart_kind::update;
-    if (!update_restart && !settings.check_every_ms) {
+// What the updates' clock sees of a restart waiting at its update step (see
+// update_choice.h). A planned restart without checks of their own asks for one.
+waiting_restart facts_of(const slot& s, install& in) {
+    waiting_restart facts;
+    facts.update_restart = restart_kind_under_way(s) == restart_kind::update;
+    if (!facts.update_restart && !settings.check_every_ms) {
         int& awaited = check_awaited[slot_index(s)];
         if (awaited == 0) {
             awaited = in.checks_done + 1;
             check_requests.push_back(in.folder);
         }
-        if (in.checks_done < awaited) return update_choice::wait;
+        facts.awaits_check = in.checks_done < awaited;
     }
-    if (!update_restart && !in.newer_known()) return update_choice::go_on;
-    const std::vector<const slot*> slots = started_slots_of(in);
-    if (update_restart && std::ranges::any_of(slots, [](const slot* o) {
-            return restart_kind_under_way(*o) == restart_kind::update && !waiting_for_update(*o);
-        }))
-        return update_choice::wait;  // the others are not down yet
-    if (other_server_of_install_runs(in)) return update_restart ? update_choice::fail : update_choice::go_on;
-    return steamcmd_busy() ? update_choice::wait : update_choice::update;  // one steamcmd at a time
+    facts.newer_build_known = in.newer_known();
+    facts.others_not_down = std::ranges::any_of(started_slots_of(in), [](const slot* o) {
+        return restart_kind_under_way(*o) == restart_kind::update && !waiting_for_update(*o);
+    });
+    if (!facts.awaits_check && facts.newer_build_known) facts.other_server_runs = other_server_of_install_runs(in);
+    facts.steamcmd_busy = steamcmd_busy();
+    std::uint64_t& since = waiting_since_ms[slot_index(s)];
+    if (since == 0) since = steady_ms();
+    facts.waited_ms = steady_ms() - since;
+    return facts;
 }
 
 // The restarts of the install that wait at the update step, while no update runs.
 void serve_waiting_restarts(install& in) {
     if (in.update) return;  // they wait for it; its end releases them
     for (const slot* s : waiting_restarts_of(in)) {
-        switch (choice_for(*s, in)) {
+        switch (next_update_choice(facts_of(*s, in))) {
+            case update_choice::stop_waiting:
+                append_log_line(std::string(s->process_word) + "定时重启: 等待steamcmd已超过10分钟,本次不更新 ");
+                [[fallthrough]];
             case update_choice::go_on:
                 check_awaited[slot_index(*s)] = 0;
                 release_restart(*s);
@@ -275,8 +309,8 @@ void serve_waiting_restarts(install& in) {
             case update_choice::wait:
                 continue;
             case update_choice::fail:
-                say(in, "服务端更新失败: 服务端仍在运行,未更新");
-                in.failed_builds.push_back(in.known->newest);
+                say_of_install(in, "服务端更新失败: 服务端仍在运行,未更新");
+                mark_newest_failed(in);
                 in.restart.reset();
                 return release_waiting(in);
             case update_choice::update:
@@ -300,7 +334,7 @@ void set_server_updates(const std::wstring& steamcmd, std::optional<int> check_m
 void update_tick() {
     forget_restarts_no_longer_waiting();
     for (const slot& s : slot_table)
-        if (waiting_for_update(s)) install_of(slot_server_folder(s));  // each served below
+        if (waiting_for_update(s)) install_of(install_folder_of(s));  // each served below
     take_check_outcome();
     for (install& in : installs) {
         follow_update(in);
@@ -311,7 +345,11 @@ void update_tick() {
     start_check_when_due();
 }
 
-bool install_updating(const slot& s) {
-    const install* in = find_install(slot_server_folder(s));
+bool folder_updating(const std::wstring& folder) {
+    const install* in = find_install(folder);
     return in && in->update;
+}
+
+bool install_updating(const slot& s) {
+    return folder_updating(install_folder_of(s));
 }

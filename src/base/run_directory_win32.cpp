@@ -1,8 +1,7 @@
-#include "base/tool_folder.h"
+#include "base/run_directory.h"
 
 #include <windows.h>
 
-#include "base/run_directory.h"
 #include "base/wide_text_win32.h"
 
 namespace {

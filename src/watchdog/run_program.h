@@ -1,12 +1,16 @@
-// What a batch-file run started, as the system keeps it: a job object that every
-// process the batch file starts joins, whatever ends in between. Parent process
-// ids would not do: a server's parent may be a cmd or start.exe long gone. The
-// job holds no process and does not end them when it closes, so servers outlive
-// the tool.
+// Running a batch file beside the tool, in a normal window with the tool's folder
+// as its current directory, and recording what a slot's restart starts: a job
+// object that every process the batch file starts joins, whatever ends in between.
+// Parent process ids would not do: a server's parent may be a cmd or start.exe long
+// gone. The job holds no process and does not end them when it closes, so servers
+// outlive the tool.
 #pragma once
 
 #include <optional>
 #include <string_view>
+
+// False when the batch file is missing or cannot be started.
+bool run_program(std::string_view batch_file);
 
 struct restart_job {
     void* handle = nullptr;  // null while nothing is recorded

@@ -24,5 +24,7 @@ void set_server_updates(const std::wstring& steamcmd, std::optional<int> check_m
 // restarts that wait to be released to their start.
 void update_tick();
 
-// steamcmd updates the slot's install now: nothing of it may start.
+// steamcmd updates the slot's install, or the install in that folder, now:
+// nothing of it may start.
 bool install_updating(const slot& s);
+bool folder_updating(const std::wstring& folder);

@@ -1,11 +1,9 @@
-// The two handlers of the server settings.
+// The deploy of the server settings, and what a deploy made while the server ran
+// keeps to be confirmed.
 #pragma once
 
 #include <optional>
 #include <string>
-
-// From the created handler, after the start-up check: files to controls.
-void load_settings();
 
 // On 按钮1: controls to files, each file replaced at once with all of its changed
 // keys or left whole; the log line on success, one box naming the files otherwise.
