@@ -21,6 +21,10 @@
 //                                                   servers of its install to update
 //   /updatelead MINUTES                             how long before such a restart
 //                                                   its warnings begin (1 to 60; 15)
+//   /crashloop COUNT                                after COUNT starts in a row whose
+//                                                   server was gone within 5 minutes,
+//                                                   a slot waits before the next
+//                                                   (2 to 20; every slot)
 //
 // A switch starts with "/" or "-", its letters in any case; any subset, in any
 // order, each at most once. Without arguments the tool runs as it always has.
@@ -49,6 +53,7 @@ struct command_line {
     std::optional<std::wstring> steamcmd;  // as typed: relative to the tool's folder, or whole
     std::optional<int> update_check;       // minutes between checks
     std::optional<int> update_lead;
+    std::optional<int> crash_loop;
 };
 
 // How long before an update restart its warnings begin, without /updatelead.

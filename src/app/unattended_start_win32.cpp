@@ -15,6 +15,7 @@
 #include "base/wide_text_win32.h"
 #include "restarts/planned_restarts.h"
 #include "updates/server_updates.h"
+#include "watchdog/monitor_slots.h"
 
 namespace {
 
@@ -57,6 +58,7 @@ void start_unattended() {
     std::vector<refusal> refusals;
     if (requested->log_file) start_log_file(path_from(run_directory(), *requested->log_file), narrow(*requested->log_file));
     if (requested->stop_grace) set_stop_grace(*requested->stop_grace);
+    if (requested->crash_loop) set_crash_loop(*requested->crash_loop);
     if (requested->steamcmd)
         set_server_updates(path_from(run_directory(), *requested->steamcmd), requested->update_check,
                            requested->update_lead.value_or(default_update_lead_minutes));

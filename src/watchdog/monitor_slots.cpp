@@ -7,9 +7,13 @@
 // server; stopping always works.
 #include "watchdog/monitor_slots.h"
 
+#include <algorithm>
+
+#include "base/clock.h"
 #include "base/controls.h"
 #include "base/log.h"
 #include "base/run_directory.h"
+#include "watchdog/exit_codes.h"
 #include "watchdog/interval.h"
 #include "watchdog/process_name.h"
 #include "watchdog/run_program.h"
@@ -60,6 +64,33 @@ std::optional<std::string> start_monitor(const slot& s) {
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<int> crash_loop_count;  // /crashloop: quick starts in a row before a slot holds back
+
+// The server is gone: the crash line and its batch file, or with /crashloop, while
+// it dies soon after each start, the hold line and a wait; each with the server's
+// exit code where the slot held it.
+void restart_after_crash(const slot& s, slot_record& record) {
+    const std::uint64_t now = steady_ms();
+    const bool holding = record.crash_loop.hold_until_ms.has_value();
+    const std::uint64_t ended_at = record.ended ? now - std::min(now, record.ended->ms_ago) : now;
+    const crash_decision decision = next_crash_step(
+        record.crash_loop, crash_loop_count, now,
+        holding ? crash_event{crash_happening::tick, now} : crash_event{crash_happening::gone, ended_at});
+    if (decision.step == crash_step::nothing) return;
+    append_log_line(decision.step == crash_step::hold
+                        ? hold_line(s.process_word, decision.quick_starts, decision.hold_minutes)
+                        : std::string(s.crash_line));
+    if (record.ended) append_log_line(exit_code_line(s.process_word, record.ended->exit_code));
+    record.ended.reset();
+    if (decision.step == crash_step::restart) restart_server(s);
+}
+
+}  // namespace
+
+void set_crash_loop(int count) { crash_loop_count = count; }
+
 // A list that cannot be had tells nothing: the next tick asks again.
 void monitor_tick(const slot& s) {
     slot_record& record = record_of(s);
@@ -72,6 +103,9 @@ void monitor_tick(const slot& s) {
             // helper, a console left at pause) must not hold back the next one.
             let_go(record.last_restart);
             record.held_back_said = false;
+            // One started by hand during a hold ends the hold.
+            if (record.crash_loop.hold_until_ms)
+                next_crash_step(record.crash_loop, crash_loop_count, steady_ms(), {crash_happening::appeared, steady_ms()});
             return;
         case tick_step::say_held_back:
             record.held_back_said = true;
@@ -79,15 +113,15 @@ void monitor_tick(const slot& s) {
         case tick_step::stay_held_back:
             return;
         case tick_step::restart:
-            append_log_line(s.crash_line);
-            restart_server(s);
-            return;
+            return restart_after_crash(s, record);
     }
 }
 
 bool restart_server(const slot& s) {
     slot_record& record = record_of(s);
     record.held_back_said = false;
+    record.ended.reset();
+    next_crash_step(record.crash_loop, crash_loop_count, steady_ms(), {crash_happening::started, steady_ms()});
     confirm_deploy_before_start(s);
     const bool ran = run_recorded(s.batch_file, record.last_restart);
     if (!ran) append_log_line(s.restart_failed_line);

@@ -9,6 +9,10 @@
 
 void monitor_tick(const slot& s);  // the slot's check at its timer
 
+// /crashloop COUNT: after that many starts in a row whose server was gone within
+// 5 minutes, a slot holds back before the next (see crash_loop.h).
+void set_crash_loop(int count);
+
 // Starts the stopped slot with the name and interval its lists show; when it
 // cannot, nothing changes and the refusal's text is returned.
 std::optional<std::string> start_monitor(const slot& s);

@@ -3,6 +3,7 @@
 // found, which later ticks ask instead of listing every process again.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +19,14 @@ struct held_process {
 
 // Whether the held process still runs; false when none is held.
 bool still_runs(const held_process& process);
+
+// How the held process ended, once still_runs has found it ended: its exit code,
+// and how long ago; nothing when none is held.
+struct process_end {
+    unsigned long exit_code = 0;
+    std::uint64_t ms_ago = 0;
+};
+std::optional<process_end> end_of(const held_process& process);
 void let_go(held_process& process);
 
 struct watched_process {

@@ -99,6 +99,18 @@ bool still_runs(const held_process& process) {
     return process.handle && WaitForSingleObject(process.handle, 0) == WAIT_TIMEOUT;
 }
 
+std::optional<process_end> end_of(const held_process& process) {
+    DWORD code = 0;
+    if (!process.handle || !GetExitCodeProcess(process.handle, &code)) return std::nullopt;
+    FILETIME created, ended, kernel, user, now;
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks = [](const FILETIME& t) { return (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
+    std::uint64_t ms_ago = 0;
+    if (GetProcessTimes(process.handle, &created, &ended, &kernel, &user) && ticks(now) > ticks(ended))
+        ms_ago = (ticks(now) - ticks(ended)) / 10'000;
+    return process_end{code, ms_ago};
+}
+
 void let_go(held_process& process) {
     if (process.handle) CloseHandle(process.handle);
     process.handle = nullptr;

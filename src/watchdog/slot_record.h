@@ -1,8 +1,10 @@
 // All that a slot keeps beside its controls, in one record per slot.
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "watchdog/crash_loop.h"
 #include "watchdog/run_program.h"
 #include "watchdog/server_identity.h"
 #include "watchdog/server_processes.h"
@@ -17,6 +19,10 @@ struct slot_record {
     // Processes of the name that could not be read and that ran beside the slot's own
     // server: not the slot's, whatever they are. Each said once.
     std::vector<unsigned long> others_unreadable;
+    // How the slot's own server ended, seen by its held handle: its exit code is said
+    // after the crash line, its time tells a quick start; forgotten at the next start.
+    std::optional<process_end> ended;
+    crash_loop_record crash_loop;
 };
 
 slot_record& record_of(const slot& s);

@@ -81,7 +81,7 @@ std::optional<found_processes> find_slot_processes(const slot& s, bool own_just_
 slot_server server_in_batch_file(const slot& s) {
     const std::string batch = read_batch_file(s.batch_file);
     const std::optional<std::string> folder = server_folder_in_batch(batch, read_text(s.process_list));
-    if (!folder) return {std::nullopt, known_user_dir(batch)};
+    if (!folder) return {std::nullopt, known_user_dir(batch), std::nullopt};
     const std::wstring whole = whole_folder(run_directory(), widen(*folder));
     return {whole, known_user_dir(batch), folder_identity(whole)};
 }
@@ -95,6 +95,7 @@ std::optional<bool> slot_server_running(const slot& s) {
     slot_record& record = record_of(s);
     if (still_runs(record.found)) return true;
     const bool own_just_ended = record.found.handle != nullptr;
+    if (own_just_ended) record.ended = end_of(record.found);
     let_go(record.found);
     const std::optional<found_processes> found = find_slot_processes(s, own_just_ended);
     if (!found) return std::nullopt;
@@ -140,7 +141,7 @@ std::optional<std::wstring> saved_folder_of(const server_files& server) {
 
 bool serves_tool_folder(const slot& s, const std::string& user_dir) {
     const server_files server = slot_server_files(s);
-    return same_server({run_directory(), user_dir}, {server.folder, server.user_dir});
+    return same_server({run_directory(), user_dir, std::nullopt}, {server.folder, server.user_dir, std::nullopt});
 }
 
 void confirm_deploy_before_start(const slot& s) {

@@ -433,6 +433,58 @@ TEST(Watchdog, AnUpdateBeforeTheStartIsNotTakenForTheServer) {
     EXPECT_TRUE(read_file(steamcmd.root() / L"runs.txt").empty()) << "steamcmd not run on a live install";
 }
 
+std::vector<std::wstring> lines_starting(HWND log, const std::wstring& start) {
+    std::vector<std::wstring> found;
+    for (const std::wstring& line : list_lines(log))
+        if (starts_with(line, start)) found.push_back(line);
+    return found;
+}
+
+// A server that dies a few seconds after its start, as one without the runtime it
+// needs: its exit code, named, follows the crash line. The first restart (nothing
+// ran when the slot started) has no code to say.
+TEST(Watchdog, TheServersExitCodeFollowsTheCrashLine) {
+    running_tool t;
+    const std::wstring name = unique_server_name();
+    const processes_ended_at_exit cleanup{name};
+    copy_stand_in_server(t.folder.root(), name);
+    write_batch(t.folder.root() / L"StartServer1.bat",
+                {"start \"\" \"" + ascii(name) + "\" -exitafter=3000 -exitcode=0xC0000135"});
+    ASSERT_TRUE(t.start_with(L"/watch1 " + name + L" 0.5"));
+    ASSERT_TRUE(wait_until([&] { return crash_lines(t.log, L"进程一") >= 2; }, 30000)) << list_text(t.log);
+    const auto lines = list_lines(t.log);
+    std::vector<std::size_t> crashes;
+    for (std::size_t at = 0; at < lines.size(); ++at)
+        if (starts_with(lines[at], L"检测到进程一服务端崩溃")) crashes.push_back(at);
+    ASSERT_LT(crashes[1] + 1, lines.size()) << list_text(t.log);
+    EXPECT_FALSE(starts_with(lines[crashes[0] + 1], L"进程一服务端退出代码")) << list_text(t.log);
+    EXPECT_TRUE(starts_with(lines[crashes[1] + 1],
+                            L"进程一服务端退出代码: 0xC0000135 (找不到所需的DLL,新版服务端需要VC++ 2022运行库) "))
+        << list_text(t.log);
+}
+
+// /crashloop 3: a server that dies at once after every start is started three
+// times, then held back with the hold line in place of the crash line, and not
+// started during the wait.
+TEST(Watchdog, AServerThatDiesAfterEveryStartIsHeldBack) {
+    running_tool t;
+    const std::wstring name = unique_server_name();
+    const processes_ended_at_exit cleanup{name};
+    copy_stand_in_server(t.folder.root(), name);
+    write_batch(t.folder.root() / L"StartServer1.bat",
+                {"echo started>> starts.txt", "start \"\" \"" + ascii(name) + "\" -exitafter=300"});
+    ASSERT_TRUE(t.start_with(L"/watch1 " + name + L" 0.5 /crashloop 3"));
+    const std::wstring hold = L"进程一服务端连续3次在启动后5分钟内退出,5分钟后再次启动 ";
+    ASSERT_TRUE(wait_until([&] { return !lines_starting(t.log, hold).empty(); }, 30000)) << list_text(t.log);
+    const std::string starts = read_file(t.folder.root() / L"starts.txt");
+    const std::size_t lines = list_lines(t.log).size();
+    Sleep(3000);  // six ticks of the wait
+    EXPECT_EQ(read_file(t.folder.root() / L"starts.txt"), starts) << "no start during the wait";
+    EXPECT_EQ(std::ranges::count(starts, '\n'), 3);
+    EXPECT_EQ(crash_lines(t.log, L"进程一"), 3u) << list_text(t.log);
+    EXPECT_EQ(list_lines(t.log).size(), lines) << list_text(t.log);
+}
+
 // Two slots of one tool cannot watch one server: the later start is refused.
 TEST(Watchdog, TwoSlotsCannotWatchTheSameServer) {
     running_tool t;

@@ -17,6 +17,7 @@ struct parse_case {
     std::optional<int> stop_grace = {};
     std::optional<std::wstring> steamcmd = {};
     std::optional<int> update_check = {}, update_lead = {};
+    std::optional<int> crash_loop = {};
 };
 
 const parse_case parse_cases[] = {
@@ -88,6 +89,10 @@ const parse_case parse_cases[] = {
      {L"/watch1", L"x", L"1", L"/steamcmd", L"s.exe", L"/updatecheck", L"60", L"/updatelead", L"61"}, {}, {}, L"61"},
     {"steamcmd without its path", {L"/watch1", L"x", L"1", L"/steamcmd"}, {}, {}, L"/steamcmd"},
     {"steamcmd twice", {L"/steamcmd", L"a.exe", L"/steamcmd", L"b.exe"}, {}, {}, L"/steamcmd"},
+    {"a crash-loop count, without any /watchN (for the buttons' slots)", {L"/CrashLoop", L"20"}, {}, {}, {}, {}, {}, {},
+     {}, {}, {}, 20},
+    {"a crash-loop count of 1", {L"/crashloop", L"1"}, {}, {}, L"1"},
+    {"a crash-loop count past 20", {L"/watch1", L"x", L"1", L"/crashloop", L"21"}, {}, {}, L"21"},
 };
 
 TEST(CommandLine, ParsesTheSwitchesOrNamesTheFirstArgumentThatCannotBeUsed) {
@@ -121,6 +126,7 @@ TEST(CommandLine, ParsesTheSwitchesOrNamesTheFirstArgumentThatCannotBeUsed) {
         EXPECT_EQ(line.steamcmd, c.steamcmd);
         EXPECT_EQ(line.update_check, c.update_check);
         EXPECT_EQ(line.update_lead, c.update_lead);
+        EXPECT_EQ(line.crash_loop, c.crash_loop);
     }
 }
 
