@@ -16,6 +16,11 @@ std::wstring upper(std::wstring text) {
     return text;
 }
 
+std::size_t crash_lines(HWND log, const std::wstring& word) {
+    return static_cast<std::size_t>(std::ranges::count_if(
+        list_lines(log), [&](const std::wstring& line) { return starts_with(line, L"检测到" + word + L"服务端崩溃"); }));
+}
+
 // A running stand-in server beside the tool, under a name of its own, and the
 // slot's batch file that starts it again; every copy still running ends with it.
 struct watched_server {
@@ -180,7 +185,8 @@ TEST(Watchdog, SlotRestartsItsServerAfterACrash) {
 
     end_process(stand_in.first_run.id());
     const ULONGLONG killed = GetTickCount64();
-    ASSERT_TRUE(wait_for_lines(t.log, 4, 5000));
+    // The crash line, and the exit code's line after it where the slot held the process.
+    ASSERT_TRUE(wait_until([&] { return list_lines(t.log).size() >= 4; }, 5000));
     const ULONGLONG noticed = GetTickCount64();
     EXPECT_TRUE(starts_with(list_lines(t.log)[3], L"检测到进程一服务端崩溃,重新启动! "));
     // Up to one period until the tick, then up to a second in which the tool waits
@@ -211,11 +217,11 @@ TEST(Watchdog, AShortIntervalRestartsACrashedServerOnce) {
     ASSERT_TRUE(wait_for_lines(t.log, 3));
 
     for (int kill = 1; kill <= 3; ++kill) {
-        const size_t lines = list_lines(t.log).size();
+        const std::size_t crashes = crash_lines(t.log, L"进程二");
         for (DWORD id : processes_named(server)) end_process(id);
         ASSERT_TRUE(wait_until([&] { return !processes_named(server).empty(); })) << "kill " << kill;
         Sleep(1000);  // five more ticks
-        EXPECT_EQ(list_lines(t.log).size(), lines + 1) << "one crash line for kill " << kill;
+        EXPECT_EQ(crash_lines(t.log, L"进程二"), crashes + 1) << "one crash line for kill " << kill;
         EXPECT_EQ(processes_named(server).size(), 1u) << "one server after kill " << kill;
     }
 }
@@ -272,11 +278,12 @@ TEST(Watchdog, AHelperStartedBesideTheServerHoldsNoRestartBack) {
 
     for (std::size_t crash = 1; crash <= 3; ++crash) {  // the first: not running at the start
         SCOPED_TRACE(crash);
-        ASSERT_TRUE(wait_for_lines(t.log, 3 + crash));
-        EXPECT_TRUE(starts_with(last_line(t.log), L"检测到进程一服务端崩溃,重新启动! "));
+        ASSERT_TRUE(wait_until([&] { return crash_lines(t.log, L"进程一") == crash; }));
         ASSERT_TRUE(wait_until([&] { return processes_named(server).size() == 1; })) << "restarted";
+        const std::size_t lines = list_lines(t.log).size();
         Sleep(1000);  // five ticks that see it
-        EXPECT_EQ(list_lines(t.log).size(), 3 + crash) << "nothing more while it runs";
+        EXPECT_EQ(list_lines(t.log).size(), lines) << "nothing more while it runs";
+        EXPECT_EQ(crash_lines(t.log, L"进程一"), crash);
         EXPECT_EQ(processes_named(helper).size(), crash) << "each restart's helper still runs";
         for (DWORD id : processes_named(server)) end_process(id);
     }
@@ -332,11 +339,6 @@ const own_servers_case own_servers_cases[] = {
     {"slot 2's batch file changes into another folder", {{false, false, "", L"进程一"}, {true, false, "", L"进程二"}}},
     {"one folder, two -userdir", {{false, false, "One", L"进程一"}, {false, false, "Two", L"进程二"}}},
 };
-
-std::size_t crash_lines(HWND log, const std::wstring& word) {
-    return static_cast<std::size_t>(std::ranges::count_if(
-        list_lines(log), [&](const std::wstring& line) { return starts_with(line, L"检测到" + word + L"服务端崩溃"); }));
-}
 
 // A crash is seen by the slot of the server that crashed, and by no other: it
 // restarts that server, and the other keeps running, its process id unchanged.
@@ -540,9 +542,11 @@ TEST(Watchdog, ADeployThatTheServersEndUndidIsWrittenAgainBeforeItsRestart) {
     write_file(engine, engine_with("Old"));
     write_file(game, game_with("60"));
     end_process(server_process(server, root));
-    ASSERT_TRUE(wait_for_lines(t.log, 8));
+    // The crash line, the exit code's, then the settings written again before the start.
+    ASSERT_TRUE(wait_for_lines(t.log, 9)) << list_text(t.log);
     EXPECT_TRUE(starts_with(list_lines(t.log)[6], L"检测到进程一服务端崩溃,重新启动! "));
-    EXPECT_TRUE(starts_with(list_lines(t.log)[7], L"已重新写入服务端关闭时改回的设置: 服务器名称 "));
+    EXPECT_TRUE(starts_with(list_lines(t.log)[7], L"进程一服务端退出代码: 0x00000001 "));
+    EXPECT_TRUE(starts_with(list_lines(t.log)[8], L"已重新写入服务端关闭时改回的设置: 服务器名称 "));
     EXPECT_EQ(read_file(engine), engine_with("New"));
     EXPECT_EQ(read_file(game), game_with("60")) << "the change made in game stands";
     EXPECT_TRUE(wait_until([&] {
