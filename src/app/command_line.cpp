@@ -4,6 +4,7 @@
 #include <map>
 
 #include "base/ascii_case.h"
+#include "health/server_health.h"
 #include "watchdog/crash_loop.h"
 
 namespace {
@@ -33,6 +34,7 @@ constexpr number_switch number_switches[] = {
     {L"updatecheck", 10, 1440, &command_line::update_check},
     {L"updatelead", 1, 60, &command_line::update_lead},
     {L"crashloop", crash_loop_count_least, crash_loop_count_most, &command_line::crash_loop},
+    {L"hangcheck", hang_minutes_least, hang_minutes_most, &command_line::hang_check},
 };
 
 struct switch_name {
@@ -166,5 +168,5 @@ std::string unusable_command_line_message(std::string_view argument) {
     const std::string last_slot = std::to_string(slot_table.size());
     return "命令行参数无效,请检查: " + std::string(argument) + "\n用法: /watch1 进程名 秒数 … /watch" + last_slot +
            " 进程名 秒数 /restart1 时:分[,时:分…] … /restart" + last_slot +
-           " 时:分 /backups 份数 /stopgrace 秒数 /log 文件名 /steamcmd 路径 /updatecheck 分钟 /updatelead 分钟 /crashloop 次数";
+           " 时:分 /backups 份数 /stopgrace 秒数 /log 文件名 /steamcmd 路径 /updatecheck 分钟 /updatelead 分钟 /hangcheck 分钟 /crashloop 次数";
 }

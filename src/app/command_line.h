@@ -21,6 +21,10 @@
 //                                                   servers of its install to update
 //   /updatelead MINUTES                             how long before such a restart
 //                                                   its warnings begin (1 to 60; 15)
+//   /hangcheck MINUTES                              a slot's server that answered
+//                                                   neither its query port nor RCON
+//                                                   for MINUTES is restarted (2 to
+//                                                   60; every slot)
 //   /crashloop COUNT                                after COUNT starts in a row whose
 //                                                   server was gone within 5 minutes,
 //                                                   a slot waits before the next
@@ -54,6 +58,7 @@ struct command_line {
     std::optional<int> update_check;       // minutes between checks
     std::optional<int> update_lead;
     std::optional<int> crash_loop;
+    std::optional<int> hang_check;
 };
 
 // How long before an update restart its warnings begin, without /updatelead.

@@ -31,7 +31,7 @@ constexpr auto slot_bindings(std::index_sequence<row...>) {
     return std::array{
         event_binding{slot_table[row].button, event::clicked, toggle_monitor_of<row>}...,
         event_binding{slot_table[row].timer, event::period_elapsed, check_slot_of<row>}...,
-        event_binding{slot_table[row].schedule_timer, event::period_elapsed, schedule_tick_of<row>}...,
+        event_binding{slot_table[row].schedule_timer, event::period_elapsed, slot_clock_tick_of<row>}...,
         event_binding{slot_table[row].process_list, event::list_will_drop_down, refresh_process_lists}...,
     };
 }

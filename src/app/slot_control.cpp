@@ -2,6 +2,7 @@
 
 #include "base/controls.h"
 #include "base/message_box.h"
+#include "health/slot_health.h"
 #include "restarts/planned_restarts.h"
 #include "updates/server_updates.h"
 #include "watchdog/monitor_slots.h"
@@ -16,8 +17,15 @@ void toggle_monitor(const slot& s) {
 
 std::optional<std::string> start_slot(const slot& s) {
     std::optional<std::string> refusal = start_monitor(s);
-    if (!refusal) arm_planned_restarts(s);
-    return refusal;
+    if (refusal) return refusal;
+    arm_planned_restarts(s);
+    if (hang_check_set()) run_slot_clock(s);
+    return std::nullopt;
+}
+
+void slot_clock_tick(const slot& s) {
+    schedule_tick(s);
+    health_tick(s);
 }
 
 // No check while the slot's restart stops its server, nor while steamcmd updates

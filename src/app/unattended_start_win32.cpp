@@ -13,6 +13,7 @@
 #include "base/message_box.h"
 #include "base/run_directory.h"
 #include "base/wide_text_win32.h"
+#include "health/slot_health.h"
 #include "restarts/planned_restarts.h"
 #include "updates/server_updates.h"
 #include "watchdog/monitor_slots.h"
@@ -59,6 +60,7 @@ void start_unattended() {
     if (requested->log_file) start_log_file(path_from(run_directory(), *requested->log_file), narrow(*requested->log_file));
     if (requested->stop_grace) set_stop_grace(*requested->stop_grace);
     if (requested->crash_loop) set_crash_loop(*requested->crash_loop);
+    if (requested->hang_check) set_hang_check(*requested->hang_check);
     if (requested->steamcmd)
         set_server_updates(path_from(run_directory(), *requested->steamcmd), requested->update_check,
                            requested->update_lead.value_or(default_update_lead_minutes));

@@ -48,6 +48,7 @@ constexpr std::int32_t schedule_period_ms = 1000;
 constexpr std::uint64_t forced_end_wait_ms = 10000;  // for processes ended by force to be gone
 
 int stop_grace_seconds = default_stop_grace_seconds;
+constexpr int hang_stop_grace_seconds = 120;  // a hung server saves nothing worth waiting long for
 bool held_for_updates = false;
 
 enum class restart_step {
@@ -111,15 +112,6 @@ rcon_notes& notes_for(slot_restarts& r, const date_time& restart) {
         r.rcon.off_said = r.rcon.password_refused = false;
     }
     return r.rcon;
-}
-
-// The server's RCON, from its Game.ini layers and its batch file, read anew each time.
-rcon_settings server_rcon_settings(const server_files& server) {
-    const auto bytes = [&](const config_file& file) {
-        const std::optional<std::wstring> path = config_file_of(server, file);
-        return path ? read_file_bytes(*path).value_or("") : std::string();
-    };
-    return rcon_settings_of(bytes(config_files::default_game), bytes(config_files::saved_game), server.batch_file);
 }
 
 // Warnings due in one tick, each in the log, and for the players in order on one
@@ -246,7 +238,7 @@ void update_then_start_again(const slot& s, slot_restarts& r) {
     restart_progress& progress = *r.under_way;
     progress.step = restart_step::waiting_for_update;
     if (progress.stop_after_step) return finish(s, r, "");
-    if (held_for_updates && !progress.released) return;
+    if (held_for_updates && !progress.released && progress.kind != restart_kind::hang) return;
     start_again(s, r);
 }
 
@@ -266,7 +258,7 @@ void take_backup_turn(const slot& s, slot_restarts& r) {
 
 void servers_ended(const slot& s, slot_restarts& r) {
     if (r.under_way->stop_after_step) return finish(s, r, "");
-    if (r.backups <= 0) return update_then_start_again(s, r);
+    if (r.backups <= 0 || r.under_way->kind == restart_kind::hang) return update_then_start_again(s, r);
     r.under_way->step = restart_step::waiting_for_turn;
     take_backup_turn(s, r);
 }
@@ -303,9 +295,9 @@ void advance(const slot& s, slot_restarts& r) {
         case restart_step::waiting_for_end: {
             if (!slot_server_or_restart_runs(s)) return servers_ended(s, r);
             const auto waited = static_cast<std::int64_t>((steady_ms() - progress.stop_asked_ms) / 1000);
+            const int grace = progress.kind == restart_kind::hang ? hang_stop_grace_seconds : stop_grace_seconds;
             const stop_wait wait = after_stop_request(
-                waited, stop_grace_seconds,
-                waited >= stop_grace_seconds ? seconds_since_slot_world_written(s) : std::nullopt,
+                waited, grace, waited >= grace ? seconds_since_slot_world_written(s) : std::nullopt,
                 progress.world_written_said);
             if (wait.step == stop_wait_step::wait) return;
             if (wait.step == stop_wait_step::wait_world_written) {
@@ -341,7 +333,25 @@ void advance(const slot& s, slot_restarts& r) {
 
 }  // namespace
 
-std::string restart_word(restart_kind kind) { return kind == restart_kind::update ? "更新重启" : "定时重启"; }
+rcon_settings server_rcon_settings(const server_files& server) {
+    const auto bytes = [&](const config_file& file) {
+        const std::optional<std::wstring> path = config_file_of(server, file);
+        return path ? read_file_bytes(*path).value_or("") : std::string();
+    };
+    return rcon_settings_of(bytes(config_files::default_game), bytes(config_files::saved_game), server.batch_file);
+}
+
+std::string restart_word(restart_kind kind) {
+    switch (kind) {
+        case restart_kind::update:
+            return "更新重启";
+        case restart_kind::hang:
+            return "无响应重启";
+        case restart_kind::planned:
+            break;
+    }
+    return "定时重启";
+}
 
 void plan_restarts(const slot& s, const std::vector<daily_time>& times, int backups) {
     slot_restarts& r = restarts_of(s);
@@ -408,6 +418,13 @@ void warn_of_update_restart(const slot& s, const std::vector<int>& minutes, cons
 void begin_update_restart(const slot& s, const date_time& planned) {
     begin_restart(s, restarts_of(s), planned, restart_kind::update);
     set_period(s.schedule_timer, schedule_period_ms);  // its steps, as a planned restart's
+}
+
+void run_slot_clock(const slot& s) { set_period(s.schedule_timer, schedule_period_ms); }
+
+void begin_hang_restart(const slot& s) {
+    begin_restart(s, restarts_of(s), current_time(), restart_kind::hang);
+    set_period(s.schedule_timer, schedule_period_ms);
 }
 
 void stop_after_restart_step(const slot& s) {

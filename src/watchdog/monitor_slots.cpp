@@ -91,6 +91,8 @@ void restart_after_crash(const slot& s, slot_record& record) {
 
 void set_crash_loop(int count) { crash_loop_count = count; }
 
+bool holding_back(const slot& s) { return record_of(s).crash_loop.hold_until_ms.has_value(); }
+
 // A list that cannot be had tells nothing: the next tick asks again.
 void monitor_tick(const slot& s) {
     slot_record& record = record_of(s);

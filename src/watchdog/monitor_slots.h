@@ -13,6 +13,9 @@ void monitor_tick(const slot& s);  // the slot's check at its timer
 // 5 minutes, a slot holds back before the next (see crash_loop.h).
 void set_crash_loop(int count);
 
+// The slot holds back a server that dies after each start, and waits.
+bool holding_back(const slot& s);
+
 // Starts the stopped slot with the name and interval its lists show; when it
 // cannot, nothing changes and the refusal's text is returned.
 std::optional<std::string> start_monitor(const slot& s);

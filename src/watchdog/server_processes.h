@@ -20,6 +20,9 @@ struct held_process {
 // Whether the held process still runs; false when none is held.
 bool still_runs(const held_process& process);
 
+// The held process's id; 0 when none is held.
+unsigned long id_of(const held_process& process);
+
 // How the held process ended, once still_runs has found it ended: its exit code,
 // and how long ago; nothing when none is held.
 struct process_end {

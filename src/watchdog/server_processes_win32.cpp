@@ -99,6 +99,8 @@ bool still_runs(const held_process& process) {
     return process.handle && WaitForSingleObject(process.handle, 0) == WAIT_TIMEOUT;
 }
 
+unsigned long id_of(const held_process& process) { return process.handle ? GetProcessId(process.handle) : 0; }
+
 std::optional<process_end> end_of(const held_process& process) {
     DWORD code = 0;
     if (!process.handle || !GetExitCodeProcess(process.handle, &code)) return std::nullopt;

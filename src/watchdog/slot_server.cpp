@@ -105,6 +105,12 @@ std::optional<bool> slot_server_running(const slot& s) {
     return true;
 }
 
+std::optional<unsigned long> held_server(const slot& s) {
+    const held_process& found = record_of(s).found;
+    if (!still_runs(found)) return std::nullopt;
+    return id_of(found);
+}
+
 bool slot_server_or_restart_runs(const slot& s) {
     return slot_server_running(s) != false || recorded_running(record_of(s).last_restart) == true;
 }

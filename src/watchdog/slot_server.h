@@ -24,6 +24,11 @@ void watch_slot_server(const slot& s, const slot_server& server);
 // Nothing when the process list cannot be had.
 std::optional<bool> slot_server_running(const slot& s);
 
+// The id of the slot's own server's process, found and held, while it runs;
+// nothing while the slot holds none (it goes by the name, or its server is down).
+// Asks no process list: cheap enough for every second.
+std::optional<unsigned long> held_server(const slot& s);
+
 // Whether anything of the slot's server still runs: its own processes, and while
 // the slot holds back, what its last restart started. A list that cannot be had
 // counts as running: nothing is copied or started on a guess.

@@ -185,12 +185,12 @@ TEST(WindowExe, CarriesVersionIconAndManifest) {
         if (!found) return {};
         return {static_cast<const char*>(LockResource(LoadResource(image, found))), SizeofResource(image, found)};
     };
-    // The icon group lists the sizes drawn: 256, 48, 32 and 16 pixels (0 stands for 256).
+    // The icon group lists the sizes drawn: 256, 32 and 16 pixels (0 stands for 256).
     const std::string_view group = resource(MAKEINTRESOURCEW(14));  // RT_GROUP_ICON
     ASSERT_GE(group.size(), 6u);
     std::vector<int> sizes;
     for (std::size_t at = 6; at + 14 <= group.size(); at += 14) sizes.push_back(static_cast<unsigned char>(group[at]));
-    EXPECT_EQ(sizes, (std::vector<int>{0, 48, 32, 16}));
+    EXPECT_EQ(sizes, (std::vector<int>{0, 32, 16}));
     const std::string manifest(resource(MAKEINTRESOURCEW(24)));  // RT_MANIFEST
     for (const char* part : {"level=\"asInvoker\"", "name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\"",
                              "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",

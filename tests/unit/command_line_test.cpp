@@ -18,6 +18,7 @@ struct parse_case {
     std::optional<std::wstring> steamcmd = {};
     std::optional<int> update_check = {}, update_lead = {};
     std::optional<int> crash_loop = {};
+    std::optional<int> hang_check = {};
 };
 
 const parse_case parse_cases[] = {
@@ -93,6 +94,9 @@ const parse_case parse_cases[] = {
      {}, {}, {}, 20},
     {"a crash-loop count of 1", {L"/crashloop", L"1"}, {}, {}, L"1"},
     {"a crash-loop count past 20", {L"/watch1", L"x", L"1", L"/crashloop", L"21"}, {}, {}, L"21"},
+    {"hang checks, without any /watchN", {L"-HangCheck", L"2"}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, 2},
+    {"hang checks every minute", {L"/hangcheck", L"1"}, {}, {}, L"1"},
+    {"hang checks past an hour", {L"/hangcheck", L"61"}, {}, {}, L"61"},
 };
 
 TEST(CommandLine, ParsesTheSwitchesOrNamesTheFirstArgumentThatCannotBeUsed) {
@@ -127,6 +131,7 @@ TEST(CommandLine, ParsesTheSwitchesOrNamesTheFirstArgumentThatCannotBeUsed) {
         EXPECT_EQ(line.update_check, c.update_check);
         EXPECT_EQ(line.update_lead, c.update_lead);
         EXPECT_EQ(line.crash_loop, c.crash_loop);
+        EXPECT_EQ(line.hang_check, c.hang_check);
     }
 }
 

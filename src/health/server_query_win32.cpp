@@ -1,0 +1,102 @@
+// A2S_INFO over a non-blocking UDP socket, each request's wait bounded; the RCON
+// login is the RCON exchange with no commands, on its own worker, so that both
+// waits run at once.
+#include <winsock2.h>
+#include <ws2tcpip.h>
+
+#include "health/a2s_query.h"
+#include "health/server_query.h"
+#include "restarts/rcon_exchange.h"
+
+namespace {
+
+constexpr ULONGLONG answer_within_ms = 3000;  // for each request
+constexpr std::size_t datagram_at_most = 4096;  // the info is at most 1400 bytes
+
+struct socket_owner {
+    SOCKET handle = INVALID_SOCKET;
+    ~socket_owner() {
+        if (handle != INVALID_SOCKET) closesocket(handle);
+    }
+};
+
+bool readable(SOCKET socket, ULONGLONG deadline) {
+    const ULONGLONG now = GetTickCount64();
+    if (now >= deadline) return false;
+    fd_set wanted;
+    FD_ZERO(&wanted);
+    FD_SET(socket, &wanted);
+    const ULONGLONG left = deadline - now;
+    timeval timeout{static_cast<long>(left / 1000), static_cast<long>(left % 1000 * 1000)};
+    return select(0, &wanted, nullptr, nullptr, &timeout) > 0;
+}
+
+bool send_datagram(SOCKET socket, const std::string& bytes) {
+    return send(socket, bytes.data(), static_cast<int>(bytes.size()), 0) == static_cast<int>(bytes.size());
+}
+
+// Not answered when nothing that counts came: silence, a refused port (the
+// system reports it as a failed receive), or a challenge too many.
+server_answer ask_a2s(const std::string& address, int port) {
+    [[maybe_unused]] static const bool started = [] {
+        WSADATA data;
+        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }();
+    sockaddr_in server{};
+    server.sin_family = AF_INET;
+    server.sin_port = htons(static_cast<u_short>(port));
+    if (inet_pton(AF_INET, address.c_str(), &server.sin_addr) != 1) return {};
+    socket_owner udp{socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP)};
+    if (udp.handle == INVALID_SOCKET) return {};
+    u_long non_blocking = 1;
+    ioctlsocket(udp.handle, FIONBIO, &non_blocking);
+    // Connected: only the server's datagrams are received.
+    if (connect(udp.handle, reinterpret_cast<const sockaddr*>(&server), sizeof server) == SOCKET_ERROR)
+        return {};
+
+    if (!send_datagram(udp.handle, a2s_info_request())) return {};
+    int requests_sent = 1;
+    ULONGLONG deadline = GetTickCount64() + answer_within_ms;
+    for (;;) {
+        if (!readable(udp.handle, deadline)) return {};
+        char datagram[datagram_at_most];
+        const int count = recv(udp.handle, datagram, sizeof datagram, 0);
+        if (count == SOCKET_ERROR) {
+            if (WSAGetLastError() == WSAEWOULDBLOCK) continue;
+            return {};
+        }
+        const a2s_step step = next_a2s_step(read_a2s_answer({datagram, static_cast<std::size_t>(count)}), requests_sent);
+        switch (step.next) {
+        case a2s_next::served:
+            if (!step.info) return {true, std::nullopt};  // split: served, without the count
+            return {true, player_count{step.info->players, step.info->max_players}};
+        case a2s_next::no_answer: return {};
+        case a2s_next::send:
+            if (!send_datagram(udp.handle, step.request)) return {};
+            ++requests_sent;
+            deadline = GetTickCount64() + answer_within_ms;
+            break;
+        case a2s_next::wait_more: break;
+        }
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<server_query_work> start_server_query(std::string address, int query_port,
+                                                      std::optional<rcon_login> rcon) {
+    return server_query_work::start(
+        [address = std::move(address), query_port, rcon = std::move(rcon)] {
+            // A refused password is an answer too: the server is up and reading.
+            const auto login = rcon ? start_rcon_commands(rcon->port, rcon->password, {}, false) : nullptr;
+            server_answer answer = ask_a2s(address, query_port);
+            if (login) {
+                std::optional<rcon_outcome> outcome;
+                while (!(outcome = login->result()))  // ends: the exchange has a deadline of its own
+                    Sleep(20);
+                answer.rcon_answered = outcome->delivered || outcome->password_refused;
+            }
+            return answer;
+        },
+        [](const std::string&) { return server_answer{}; });
+}

@@ -1,0 +1,96 @@
+#include "health/slot_health.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <optional>
+
+#include "base/clock.h"
+#include "base/log.h"
+#include "health/query_target.h"
+#include "health/server_health.h"
+#include "health/server_query.h"
+#include "restarts/planned_restarts.h"
+#include "settings/profile_file.h"
+#include "updates/server_updates.h"
+#include "watchdog/monitor_slots.h"
+#include "watchdog/slot_server.h"
+
+namespace {
+
+std::optional<health_limits> limits;  // none: no hang checks
+
+struct slot_health {
+    health_state state;
+    unsigned long server = 0;  // the process the state is about; 0: none
+    query_target target;       // read once for each server found
+    std::optional<rcon_login> rcon;
+    std::shared_ptr<server_query_work> query;
+    std::uint32_t query_ask = 0;
+};
+
+std::array<slot_health, slot_table.size()> healths;
+
+// Where the server found answers: its query port and address, and its RCON.
+void read_targets(const slot& s, slot_health& h) {
+    const server_files server = slot_server_files(s);
+    const std::optional<server_path> saved = saved_folder_path(server.user_dir);
+    const std::vector<layer_file> files = read_layer_files_in(server.folder, layer_file_paths(saved));
+    const file_lookup bytes_of = [&](const server_path& path) -> const std::optional<std::string>& {
+        return std::ranges::find(files, path, &layer_file::path)->bytes;
+    };
+    h.target = query_target_of(server.batch_file, bytes_of, saved);
+    const rcon_settings rcon = server_rcon_settings(server);
+    h.rcon = rcon.enabled ? std::optional(rcon_login{rcon.port, rcon.password}) : std::nullopt;
+}
+
+void act(const slot& s, slot_health& h, const health_decision& decision) {
+    switch (decision.action) {
+        case health_action::none:
+            return;
+        case health_action::ask:
+            h.query = start_server_query(h.target.address, h.target.port, h.rcon);
+            h.query_ask = decision.ask;
+            return;
+        case health_action::say_ready:
+            return append_log_line(ready_line(s.process_word, decision.players));
+        case health_action::say_silent_start:
+            return append_log_line(silent_start_line(s.process_word, limits->silent_start_minutes));
+        case health_action::hung:
+            append_log_line(hung_line(s.process_word, limits->hang_minutes));
+            return begin_hang_restart(s);
+    }
+}
+
+// The worker's answer, once it has come.
+std::optional<health_event> answer_of(slot_health& h) {
+    if (!h.query) return std::nullopt;
+    const std::optional<server_answer> answer = h.query->result();
+    if (!answer) return std::nullopt;
+    h.query.reset();
+    const bool answered = answer->a2s_answered || answer->rcon_answered;
+    return health_event{answered ? health_happening::answered : health_happening::failed, 0, h.query_ask,
+                        answer->players};
+}
+
+}  // namespace
+
+void set_hang_check(int minutes) { limits = health_limits{minutes}; }
+
+bool hang_check_set() { return limits.has_value(); }
+
+void health_tick(const slot& s) {
+    if (!limits || !slot_started(s)) return;
+    slot_health& h = healths[slot_index(s)];
+    const std::uint64_t now = steady_ms();
+    const bool held = restart_under_way(s) || install_updating(s) || holding_back(s);
+    const unsigned long server = held_server(s).value_or(0);
+    if (server != h.server) {
+        h.server = server;
+        if (server) read_targets(s, h);
+        act(s, h, next_health(h.state, *limits, now,
+                              {server ? health_happening::server_found : health_happening::server_gone, now}, held));
+    }
+    if (const std::optional<health_event> answer = answer_of(h)) act(s, h, next_health(h.state, *limits, now, *answer, held));
+    act(s, h, next_health(h.state, *limits, now, {}, held));
+}
