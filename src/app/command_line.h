@@ -22,9 +22,9 @@
 //   /updatelead MINUTES                             how long before such a restart
 //                                                   its warnings begin (1 to 60; 15)
 //   /hangcheck MINUTES                              a slot's server that answered
-//                                                   neither its query port nor RCON
-//                                                   for MINUTES is restarted (2 to
-//                                                   60; every slot)
+//                                                   once, then neither its query
+//                                                   port nor RCON for MINUTES, is
+//                                                   restarted (2 to 60; every slot)
 //   /crashloop COUNT                                after COUNT starts in a row whose
 //                                                   server was gone within 5 minutes,
 //                                                   a slot waits before the next

@@ -19,6 +19,7 @@ std::optional<std::string> start_slot(const slot& s) {
     std::optional<std::string> refusal = start_monitor(s);
     if (refusal) return refusal;
     arm_planned_restarts(s);
+    forget_health(s);
     if (hang_check_set()) run_slot_clock(s);
     return std::nullopt;
 }

@@ -1,7 +1,6 @@
 #include "health/query_target.h"
 
 #include <algorithm>
-#include <ranges>
 
 #include "settings/launch_switches.h"
 
@@ -29,10 +28,11 @@ std::optional<int> port_in(std::string_view text) {
 
 bool is_ipv4_address(std::string_view text) {
     int parts = 0;
-    for (const auto part : std::views::split(text, '.')) {
-        const std::string_view number(part.begin(), part.end());
+    for (std::size_t at = 0; at <= text.size(); ++parts) {
+        const std::size_t end = std::min(text.find('.', at), text.size());
+        const std::string_view number = text.substr(at, end - at);
         if (!number_in(number, 255) || (number.size() > 1 && number.front() == '0')) return false;
-        ++parts;
+        at = end + 1;
     }
     return parts == 4;
 }
@@ -43,15 +43,21 @@ const setting& query_port_row() {
 
 }  // namespace
 
-query_target query_target_of(std::string_view batch_file, const file_lookup& bytes_of,
-                             const std::optional<server_path>& saved_folder) {
+std::optional<query_target> query_target_of(std::string_view batch_file, const file_lookup& bytes_of,
+                                            const std::optional<server_path>& saved_folder) {
     query_target target{std::string(local_address), default_query_port};
     const setting& row = query_port_row();
-    const auto given_port = find_launch_switch(batch_file, row.launch_switch);
-    if (const auto port = port_in(given_port ? given_port->value : ""))
+    const std::optional<std::string> text = [&]() -> std::optional<std::string> {
+        if (const auto given = find_launch_switch(batch_file, row.launch_switch)) return given->value;
+        if (!saved_folder) return std::nullopt;
+        return loaded_text(row, bytes_of, saved_folder);
+    }();
+    if (!text) return std::nullopt;
+    if (!text->empty()) {
+        const std::optional<int> port = port_in(*text);
+        if (!port) return std::nullopt;
         target.port = *port;
-    else if (const auto port = port_in(loaded_text(row, bytes_of, saved_folder)))
-        target.port = *port;
+    }
     if (const auto home = find_launch_switch(batch_file, "-MULTIHOME=");
         home && is_ipv4_address(home->value) && home->value != every_address)
         target.address = home->value;

@@ -64,7 +64,7 @@ enum class health_happening {
 
 struct health_event {
     health_happening what = health_happening::tick;
-    std::uint64_t started_ms = 0;  // server_found: its start (its process's creation, else now)
+    std::uint64_t started_ms = 0;  // server_found: its start, or when the slot found it running
     std::uint32_t ask = 0;         // answered, failed: the number its ask was sent with
     std::optional<player_count> players = {};  // answered: A2S_INFO's count; nothing when only RCON answered
 };

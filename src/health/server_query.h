@@ -1,7 +1,7 @@
 // Asks a running server whether it serves, on a worker thread: A2S_INFO at its
-// query port and, where its RCON is enabled, an RCON login, side by side. A
-// server that never answers holds nothing but the worker, for at most the three
-// A2S rounds of three seconds each (the RCON login's own limit is shorter).
+// query port and, where that got no answer and its RCON is enabled, an RCON login.
+// A server that never answers holds nothing but the worker, for at most the three
+// A2S rounds of three seconds each and the RCON login's five seconds.
 #pragma once
 
 #include <memory>

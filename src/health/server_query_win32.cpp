@@ -1,6 +1,5 @@
-// A2S_INFO over a non-blocking UDP socket, each request's wait bounded; the RCON
-// login is the RCON exchange with no commands, on its own worker, so that both
-// waits run at once.
+// A2S_INFO over a non-blocking UDP socket, each request's wait bounded; where it
+// got no answer, an RCON login: the RCON exchange with no commands.
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
@@ -87,15 +86,16 @@ std::shared_ptr<server_query_work> start_server_query(std::string address, int q
                                                       std::optional<rcon_login> rcon) {
     return server_query_work::start(
         [address = std::move(address), query_port, rcon = std::move(rcon)] {
-            // A refused password is an answer too: the server is up and reading.
-            const auto login = rcon ? start_rcon_commands(rcon->port, rcon->password, {}, false) : nullptr;
             server_answer answer = ask_a2s(address, query_port);
-            if (login) {
-                std::optional<rcon_outcome> outcome;
-                while (!(outcome = login->result()))  // ends: the exchange has a deadline of its own
-                    Sleep(20);
-                answer.rcon_answered = outcome->delivered || outcome->password_refused;
-            }
+            // RCON only where A2S was silent: the server bans 127.0.0.1 after too
+            // many logins, and its admins' tools log in too. A refused password is an
+            // answer as well: the server is up and reading.
+            if (answer.a2s_answered || !rcon) return answer;
+            const auto login = start_rcon_commands(rcon->port, rcon->password, {}, false);
+            std::optional<rcon_outcome> outcome;
+            while (!(outcome = login->result()))  // ends: the exchange has a deadline of its own
+                Sleep(20);
+            answer.rcon_answered = outcome->delivered || outcome->password_refused;
             return answer;
         },
         [](const std::string&) { return server_answer{}; });

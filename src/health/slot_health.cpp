@@ -22,8 +22,9 @@ std::optional<health_limits> limits;  // none: no hang checks
 
 struct slot_health {
     health_state state;
-    unsigned long server = 0;  // the process the state is about; 0: none
-    query_target target;       // read once for each server found
+    unsigned long server = 0;            // the process the state is about; 0: none
+    std::optional<query_target> target;  // read once for each server found; nothing: not known
+    bool no_target_said = false;
     std::optional<rcon_login> rcon;
     std::shared_ptr<server_query_work> query;
     std::uint32_t query_ask = 0;
@@ -36,10 +37,10 @@ void read_targets(const slot& s, slot_health& h) {
     const server_files server = slot_server_files(s);
     const std::optional<server_path> saved = saved_folder_path(server.user_dir);
     const std::vector<layer_file> files = read_layer_files_in(server.folder, layer_file_paths(saved));
-    const file_lookup bytes_of = [&](const server_path& path) -> const std::optional<std::string>& {
-        return std::ranges::find(files, path, &layer_file::path)->bytes;
-    };
-    h.target = query_target_of(server.batch_file, bytes_of, saved);
+    h.target = query_target_of(server.batch_file, lookup_in(files), saved);
+    if (!h.target && !h.no_target_said)
+        append_log_line(std::string(s.process_word) + "无法确定服务端的查询端口(-QueryPort=或-userdir=含有%),不检测无响应 ");
+    h.no_target_said = h.no_target_said || !h.target;
     const rcon_settings rcon = server_rcon_settings(server);
     h.rcon = rcon.enabled ? std::optional(rcon_login{rcon.port, rcon.password}) : std::nullopt;
 }
@@ -49,7 +50,7 @@ void act(const slot& s, slot_health& h, const health_decision& decision) {
         case health_action::none:
             return;
         case health_action::ask:
-            h.query = start_server_query(h.target.address, h.target.port, h.rcon);
+            h.query = start_server_query(h.target->address, h.target->port, h.rcon);
             h.query_ask = decision.ask;
             return;
         case health_action::say_ready:
@@ -77,6 +78,8 @@ std::optional<health_event> answer_of(slot_health& h) {
 
 void set_hang_check(int minutes) { limits = health_limits{minutes}; }
 
+void forget_health(const slot& s) { healths[slot_index(s)] = slot_health{}; }
+
 bool hang_check_set() { return limits.has_value(); }
 
 void health_tick(const slot& s) {
@@ -88,9 +91,11 @@ void health_tick(const slot& s) {
     if (server != h.server) {
         h.server = server;
         if (server) read_targets(s, h);
+        const bool asked = server && h.target;  // a server whose port is not known is not asked
         act(s, h, next_health(h.state, *limits, now,
-                              {server ? health_happening::server_found : health_happening::server_gone, now}, held));
+                              {asked ? health_happening::server_found : health_happening::server_gone, now}, held));
     }
+    if (!h.server || !h.target) return;
     if (const std::optional<health_event> answer = answer_of(h)) act(s, h, next_health(h.state, *limits, now, *answer, held));
     act(s, h, next_health(h.state, *limits, now, {}, held));
 }

@@ -6,7 +6,8 @@
 // said once; a server that answered once and then no more for MINUTES is restarted
 // as a hung server (begin_hang_restart). Nothing is judged while a restart of the
 // slot is under way, while its install updates, or while the slot holds back a
-// server that dies after each start. Without /hangcheck nothing here acts.
+// server that dies after each start, nor for a server whose query port cannot be
+// known (said once). Without /hangcheck nothing here acts.
 #pragma once
 
 #include "watchdog/slot_table.h"
@@ -16,3 +17,6 @@ bool hang_check_set();
 
 // The slot's one-second clock.
 void health_tick(const slot& s);
+
+// The slot starts: what was asked and judged before is forgotten.
+void forget_health(const slot& s);

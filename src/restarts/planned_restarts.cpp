@@ -16,7 +16,9 @@
 //
 // A restart ends done ("定时重启完成"), failed ("定时重启失败: ..."), or stopped
 // (停止监控 pressed meanwhile: the slot stops once the step under way is done). An
-// update restart's lines say "更新重启" instead.
+// update restart's lines say "更新重启" instead; a hung server's say "无响应重启",
+// and it has a grace of its own and goes from the end to the start, with no
+// backup and no wait for the updates.
 #include "restarts/planned_restarts.h"
 
 #include <algorithm>

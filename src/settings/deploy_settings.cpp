@@ -44,9 +44,7 @@ bool unwritable_change(const setting& row, const std::string& text, const std::s
 // the operator changed that could not be written, which stays to be deployed again.
 void show_deployed(std::span<const layer_file> files, std::span<const std::string> texts,
                    const std::vector<server_path>& failed, const std::optional<server_path>& saved_folder) {
-    const file_lookup bytes_of = [&](const server_path& path) -> const std::optional<std::string>& {
-        return std::ranges::find(files, path, &layer_file::path)->bytes;
-    };
+    const file_lookup bytes_of = lookup_in(files);
     for (std::size_t row = 0; row < settings_map.size(); ++row) {
         const setting& s = settings_map[row];
         if (unwritable_change(s, texts[row], loaded_texts()[row])) continue;
@@ -96,9 +94,7 @@ void rewrite_undone_deploy() {
     if (to_confirm.empty()) return;
     const std::optional<server_path> saved_folder = saved_folder_path(to_confirm_user_dir);
     const std::vector<layer_file> as_read = read_layer_files(saved_folder);
-    const file_lookup bytes_of = [&](const server_path& path) -> const std::optional<std::string>& {
-        return std::ranges::find(as_read, path, &layer_file::path)->bytes;
-    };
+    const file_lookup bytes_of = lookup_in(as_read);
     std::vector<std::string> now;
     for (const setting& row : settings_map) now.push_back(loaded_text(row, bytes_of, saved_folder));
     const std::vector<deployed_change> undone = undone_changes(to_confirm, now);

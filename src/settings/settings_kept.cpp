@@ -17,12 +17,6 @@ std::vector<saved_at> saved_folders_of(std::span<const std::string> user_dirs) {
     return folders;
 }
 
-file_lookup lookup_in(std::span<const layer_file> files) {
-    return [files](const server_path& path) -> const std::optional<std::string>& {
-        return std::ranges::find(files, path, &layer_file::path)->bytes;
-    };
-}
-
 // Each setting's text as a server with that Saved folder reads it from the files.
 std::vector<std::string> texts_in(std::span<const layer_file> files, const saved_at& saved) {
     const file_lookup bytes_of = lookup_in(files);

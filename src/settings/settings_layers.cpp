@@ -74,6 +74,12 @@ std::vector<server_path> layer_file_paths(const std::optional<server_path>& save
     return paths;
 }
 
+file_lookup lookup_in(std::span<const layer_file> files) {
+    return [files](const server_path& path) -> const std::optional<std::string>& {
+        return std::ranges::find(files, path, &layer_file::path)->bytes;
+    };
+}
+
 std::string loaded_text(const setting& row, const file_lookup& bytes_of, const std::optional<server_path>& saved_folder) {
     const std::optional<held_value> held = highest_held(row, bytes_of, saved_folder);
     return held ? window_form(row, held->value, held->utf8_file) : std::string();

@@ -56,6 +56,10 @@ std::vector<server_path> layer_file_paths(const std::optional<server_path>& save
 // never needs the layers below.
 using file_lookup = std::function<const std::optional<std::string>&(const server_path& path)>;
 
+// The lookup over files read whole; each path looked up is among them, and they
+// outlive the lookup.
+file_lookup lookup_in(std::span<const layer_file> files);
+
 // The text the control shows: the value of the highest place that holds the key
 // (an empty value counts as held), in its window form; the empty text when none does.
 std::string loaded_text(const setting& row, const file_lookup& bytes_of, const std::optional<server_path>& saved_folder);

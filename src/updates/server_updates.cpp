@@ -254,10 +254,12 @@ void start_update(install& in) {
 }
 
 // Whether a server of the install runs, other than those of the restarts that
-// wait at the update step: a list that cannot be had counts as running.
+// wait at the update step: a list that cannot be had counts as running, and so
+// does a hung server's restart, which starts its server again without waiting.
 bool other_server_of_install_runs(const install& in) {
     return std::ranges::any_of(started_slots_of(in), [](const slot* s) {
-        return !waiting_for_update(*s) && slot_server_running(*s) != false;
+        return !waiting_for_update(*s) &&
+               (slot_server_running(*s) != false || restart_kind_under_way(*s) == restart_kind::hang);
     });
 }
 

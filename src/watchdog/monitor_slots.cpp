@@ -74,7 +74,9 @@ std::optional<int> crash_loop_count;  // /crashloop: quick starts in a row befor
 void restart_after_crash(const slot& s, slot_record& record) {
     const std::uint64_t now = steady_ms();
     const bool holding = record.crash_loop.hold_until_ms.has_value();
-    const std::uint64_t ended_at = record.ended ? now - std::min(now, record.ended->ms_ago) : now;
+    // Where the slot held no process, it ended after the last tick that saw it.
+    const std::uint64_t ended_at =
+        record.ended ? now - std::min(now, record.ended->ms_ago) : std::max(record.seen_running_ms, std::uint64_t{1});
     const crash_decision decision = next_crash_step(
         record.crash_loop, crash_loop_count, now,
         holding ? crash_event{crash_happening::tick, now} : crash_event{crash_happening::gone, ended_at});
@@ -105,6 +107,8 @@ void monitor_tick(const slot& s) {
             // helper, a console left at pause) must not hold back the next one.
             let_go(record.last_restart);
             record.held_back_said = false;
+            record.ended.reset();  // one of the slot's processes ended, another runs
+            record.seen_running_ms = steady_ms();
             // One started by hand during a hold ends the hold.
             if (record.crash_loop.hold_until_ms)
                 next_crash_step(record.crash_loop, crash_loop_count, steady_ms(), {crash_happening::appeared, steady_ms()});

@@ -1,6 +1,7 @@
 // All that a slot keeps beside its controls, in one record per slot.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -22,6 +23,7 @@ struct slot_record {
     // How the slot's own server ended, seen by its held handle: its exit code is said
     // after the crash line, its time tells a quick start; forgotten at the next start.
     std::optional<process_end> ended;
+    std::uint64_t seen_running_ms = 0;  // the last tick that found it running: its end where not known
     crash_loop_record crash_loop;
 };
 

@@ -137,9 +137,9 @@ TEST(ServerQuery, NothingListeningIsNoAnswer) {
     std::printf("nothing listening: no answer after %llu ms\n", answered->took_ms);
 }
 
-// Any authentication answer shows a server that reads its RCON. A2S is asked of a
-// port that never answers, and the ask takes the longer of the two waits, not
-// both: they run side by side.
+// Any authentication answer shows a server that reads its RCON, asked where A2S
+// got no answer (here a port that never answers): the two waits one after the
+// other, 3 s and at most 5 s.
 TEST(ServerQuery, AnyRconLoginAnswerCounts) {
     struct row {
         const char* what;
@@ -163,7 +163,7 @@ TEST(ServerQuery, AnyRconLoginAnswerCounts) {
         ASSERT_TRUE(answered) << "the ask did not end";
         EXPECT_EQ(answered->answer.rcon_answered, r.answered);
         EXPECT_FALSE(answered->answer.a2s_answered);
-        EXPECT_LT(answered->took_ms, 7500u);  // one after the other would take 3 s + 5 s
+        EXPECT_LT(answered->took_ms, 9500u);  // 3 s, then at most 5 s
         std::printf("%s: %llu ms\n", r.what, answered->took_ms);
     }
 }
