@@ -3,6 +3,7 @@
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
+#include "base/sockets_win32.h"
 #include "health/a2s_query.h"
 #include "health/server_query.h"
 #include "restarts/rcon_exchange.h"
@@ -11,13 +12,6 @@ namespace {
 
 constexpr ULONGLONG answer_within_ms = 3000;  // for each request
 constexpr std::size_t datagram_at_most = 4096;  // the info is at most 1400 bytes
-
-struct socket_owner {
-    SOCKET handle = INVALID_SOCKET;
-    ~socket_owner() {
-        if (handle != INVALID_SOCKET) closesocket(handle);
-    }
-};
 
 bool readable(SOCKET socket, ULONGLONG deadline) {
     const ULONGLONG now = GetTickCount64();
@@ -37,10 +31,7 @@ bool send_datagram(SOCKET socket, const std::string& bytes) {
 // Not answered when nothing that counts came: silence, a refused port (the
 // system reports it as a failed receive), or a challenge too many.
 server_answer ask_a2s(const std::string& address, int port) {
-    [[maybe_unused]] static const bool started = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
+    start_winsock();
     sockaddr_in server{};
     server.sin_family = AF_INET;
     server.sin_port = htons(static_cast<u_short>(port));

@@ -6,6 +6,7 @@
 
 
 #include "base/clock.h"
+#include "base/sockets_win32.h"
 #include "restarts/rcon.h"
 #include "restarts/rcon_exchange.h"
 
@@ -15,13 +16,6 @@ constexpr std::uint64_t answer_within_ms = 5000;
 constexpr std::int32_t auth_id = 1, command_id = 2;
 constexpr const char* no_answer = "5秒内无应答";
 constexpr const char* closed = "连接被服务端关闭";
-
-struct socket_owner {
-    SOCKET handle = INVALID_SOCKET;
-    ~socket_owner() {
-        if (handle != INVALID_SOCKET) closesocket(handle);
-    }
-};
 
 // Waits until the socket can be read (or written), or the deadline passes.
 bool ready(SOCKET socket, bool to_write, std::uint64_t deadline) {
@@ -80,10 +74,7 @@ std::optional<rcon_packet> next_packet(SOCKET socket, std::string& received, std
 
 rcon_outcome exchange(int port, const std::string& password, const std::vector<std::string>& commands,
                       bool answers_awaited) {
-    [[maybe_unused]] static const bool started = [] {
-        WSADATA data;
-        return WSAStartup(MAKEWORD(2, 2), &data) == 0;
-    }();
+    start_winsock();
     const std::uint64_t deadline = steady_ms() + answer_within_ms;
     const rcon_outcome cannot_connect{false, "无法连接127.0.0.1:" + std::to_string(port)};
     socket_owner connection{socket(AF_INET, SOCK_STREAM, IPPROTO_TCP)};

@@ -442,17 +442,26 @@ std::vector<std::wstring> lines_starting(HWND log, const std::wstring& start) {
     return found;
 }
 
+// A stand-in of a name of its own that StartServer1.bat starts with the switches,
+// after the line before: a server that dies after its start.
+struct dying_server {
+    dying_server(const running_tool& t, const std::string& line_before, const std::string& switches)
+        : name(unique_server_name()), cleanup{name} {
+        copy_stand_in_server(t.folder.root(), name);
+        write_batch(t.folder.root() / L"StartServer1.bat",
+                    {line_before, "start \"\" \"" + ascii(name) + "\" " + switches});
+    }
+    std::wstring name;
+    processes_ended_at_exit cleanup;
+};
+
 // A server that dies a few seconds after its start, as one without the runtime it
 // needs: its exit code, named, follows the crash line. The first restart (nothing
 // ran when the slot started) has no code to say.
 TEST(Watchdog, TheServersExitCodeFollowsTheCrashLine) {
     running_tool t;
-    const std::wstring name = unique_server_name();
-    const processes_ended_at_exit cleanup{name};
-    copy_stand_in_server(t.folder.root(), name);
-    write_batch(t.folder.root() / L"StartServer1.bat",
-                {"start \"\" \"" + ascii(name) + "\" -exitafter=3000 -exitcode=0xC0000135"});
-    ASSERT_TRUE(t.start_with(L"/watch1 " + name + L" 0.5"));
+    const dying_server server(t, "rem a server without the runtime it needs", "-exitafter=3000 -exitcode=0xC0000135");
+    ASSERT_TRUE(t.start_with(L"/watch1 " + server.name + L" 0.5"));
     ASSERT_TRUE(wait_until([&] { return crash_lines(t.log, L"进程一") >= 2; }, 30000)) << list_text(t.log);
     const auto lines = list_lines(t.log);
     std::vector<std::size_t> crashes;
@@ -470,12 +479,8 @@ TEST(Watchdog, TheServersExitCodeFollowsTheCrashLine) {
 // started during the wait.
 TEST(Watchdog, AServerThatDiesAfterEveryStartIsHeldBack) {
     running_tool t;
-    const std::wstring name = unique_server_name();
-    const processes_ended_at_exit cleanup{name};
-    copy_stand_in_server(t.folder.root(), name);
-    write_batch(t.folder.root() / L"StartServer1.bat",
-                {"echo started>> starts.txt", "start \"\" \"" + ascii(name) + "\" -exitafter=300"});
-    ASSERT_TRUE(t.start_with(L"/watch1 " + name + L" 0.5 /crashloop 3"));
+    const dying_server server(t, "echo started>> starts.txt", "-exitafter=300");
+    ASSERT_TRUE(t.start_with(L"/watch1 " + server.name + L" 0.5 /crashloop 3"));
     const std::wstring hold = L"进程一服务端连续3次在启动后5分钟内退出,5分钟后再次启动 ";
     ASSERT_TRUE(wait_until([&] { return !lines_starting(t.log, hold).empty(); }, 30000)) << list_text(t.log);
     const std::string starts = read_file(t.folder.root() / L"starts.txt");
