@@ -10,16 +10,14 @@
 #include <psapi.h>
 
 #include <cstdio>
-#include <functional>
-#include <cwctype>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "../tests/e2e/driver.h"
 #include "base/wide_text_win32.h"
 #include "bench_report.h"
+#include "process_cpu.h"
 #include "watchdog/slot_table.h"
 
 namespace {
@@ -61,50 +59,6 @@ double working_set_kb(HANDLE process) {
     counters.cb = sizeof counters;
     return GetProcessMemoryInfo(process, &counters, sizeof counters) ? counters.WorkingSetSize / 1024.0 : 0;
 }
-
-// Under Wine, GetProcessTimes of another process stands still, so the CPU time is
-// taken from Linux's own account of the process (/proc through Wine's drive Z:),
-// when there is one.
-std::optional<int> linux_process_id(const std::string& command_line_part) {
-    WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(L"Z:\\proc\\*", &found);
-    if (search == INVALID_HANDLE_VALUE) return std::nullopt;
-    std::optional<int> id;
-    do {
-        if (!iswdigit(found.cFileName[0])) continue;
-        const std::string command_line = read_file(path(L"Z:\\proc") / found.cFileName / L"cmdline");
-        if (command_line.find(command_line_part) != std::string::npos) id = std::stoi(found.cFileName);
-    } while (!id && FindNextFileW(search, &found));
-    FindClose(search);
-    return id;
-}
-
-// Milliseconds of user and kernel time: fields 14 and 15 of /proc/N/stat, in ticks of 10 ms.
-double linux_cpu_ms(int id) {
-    const std::string stat = read_file(path(L"Z:\\proc") / std::to_wstring(id) / L"stat");
-    const std::size_t after_name = stat.rfind(')');
-    if (after_name == std::string::npos) return 0;
-    std::istringstream fields(stat.substr(after_name + 2));
-    std::string field;
-    double ticks = 0;
-    for (int number = 3; number <= 15 && fields >> field; ++number)
-        if (number >= 14) ticks += std::stod(field);
-    return ticks * 10;
-}
-
-struct cpu_clock {
-    HANDLE process;
-    std::optional<int> linux_id;
-    double ms() const {
-        if (linux_id) return linux_cpu_ms(*linux_id);
-        FILETIME created, exited, kernel, user;
-        if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-        const auto to_ms = [](FILETIME t) {
-            return (static_cast<ULONGLONG>(t.dwHighDateTime) << 32 | t.dwLowDateTime) / 1e4;
-        };
-        return to_ms(kernel) + to_ms(user);
-    }
-};
 
 struct start_up {
     double first_window = -1, main_window = -1, working_set_kb = 0;
@@ -172,18 +126,6 @@ void start_up_figures(const path& root) {
     row("working set", &program::memory, "KB", 0);
 }
 
-// CPU time of each clock over one period, as a share of one core, in %.
-std::vector<double> cpu_shares_over(double seconds, const std::vector<std::function<double()>>& clocks) {
-    std::vector<double> before;
-    for (const auto& clock : clocks) before.push_back(clock());
-    const double start = now_ms();
-    Sleep(static_cast<DWORD>(seconds * 1000));
-    const double wall = now_ms() - start;
-    std::vector<double> shares;
-    for (std::size_t i = 0; i < clocks.size(); ++i) shares.push_back(100 * (clocks[i]() - before[i]) / wall);
-    return shares;
-}
-
 // A tool in a folder of its own (its /proc entry is found by its path), its four
 // slots watching the servers at 10 s; with batch files that name the servers it
 // holds each one's process, without them it checks their names in the process list.
@@ -214,8 +156,7 @@ struct idle_tool {
             click(find_control(window, s.button));
         }
         log = find_control(window, control::日志框);
-        const std::string folder_name = narrow(root.parent_path().filename().wstring());
-        clock = cpu_clock{tool->handle(), linux_process_id(folder_name + "\\" + narrow(name) + "\\ConanDeploy.exe")};
+        clock = clock_of(*tool, root, L"ConanDeploy.exe");
     }
 
     static std::wstring server_of(const slot& s) { return L"IdleServer" + std::to_wstring(slot_index(s) + 1) + L".exe"; }
@@ -244,14 +185,9 @@ void idle_figures() {
     std::filesystem::copy_file(root / L"minimal_window.exe", root / L"front_window.exe");
     Sleep(1000);
     tool_process front(root / L"front_window.exe", root);
-    wait_until([&] {
-        DWORD owner = 0;
-        GetWindowThreadProcessId(GetForegroundWindow(), &owner);
-        return owner == front.id();
-    });
+    wait_for_focus(front);
     Sleep(12000);  // each slot has found its server once
-    const std::string folder_name = narrow(root.parent_path().filename().wstring());
-    const cpu_clock baseline{minimal.handle(), linux_process_id(folder_name + "\\idle-bench\\minimal_window.exe")};
+    const cpu_clock baseline = clock_of(minimal, root, L"minimal_window.exe");
     const auto shares = cpu_shares_over(seconds, {[&] { return held.clock->ms(); }, [&] { return named.clock->ms(); },
                                                   [&] { return baseline.ms(); }, wineserver_ms});
 

@@ -34,44 +34,24 @@
 // order, each at most once. Without arguments the tool runs as it always has.
 #pragma once
 
-#include <array>
-#include <optional>
 #include <span>
 #include <string>
 #include <variant>
-#include <vector>
 
-#include "restarts/restart_schedule.h"
-#include "watchdog/slot_table.h"
-
-struct slot_request {
-    std::wstring name, seconds;
-    std::vector<daily_time> restart_times = {};  // sorted; empty without /restartN
-};
-
-struct command_line {
-    std::array<std::optional<slot_request>, slot_table.size()> slots;  // in the slot table's order
-    std::optional<int> backups;
-    std::optional<int> stop_grace;
-    std::optional<std::wstring> log_file;
-    std::optional<std::wstring> steamcmd;  // as typed: relative to the tool's folder, or whole
-    std::optional<int> update_check;       // minutes between checks
-    std::optional<int> update_lead;
-    std::optional<int> crash_loop;
-    std::optional<int> hang_check;
-};
-
-// How long before an update restart its warnings begin, without /updatelead.
-inline constexpr int default_update_lead_minutes = 15;
+#include "app/start_choices.h"
 
 // The switches, or the first argument that cannot be used: an unknown one, a slot
 // number outside the table, a value that is no valid time or count, or times less
 // than 16 minutes apart (the value); for a switch that lacks a value or comes a
-// second time, /restartN without /watchN, /backups or /stopgrace without any
-// /restartN or /updatecheck, /updatecheck without /steamcmd or any /watchN, or
-// /updatelead without /updatecheck, the switch as it was typed. A value is any
-// argument that is no switch.
-std::variant<command_line, std::wstring> parse_command_line(std::span<const std::wstring> arguments);
+// second time, the switch as it was typed. A value is any argument that is no
+// switch. The choices' needs are not looked at: the settings file may meet them.
+std::variant<start_choices, std::wstring> parse_command_switches(std::span<const std::wstring> arguments);
+
+// As parse_command_switches, and then the first switch whose need is not met, as
+// typed: /restartN without /watchN, /backups or /stopgrace without any /restartN
+// or /updatecheck, /updatecheck without /steamcmd or any /watchN, or /updatelead
+// without /updatecheck.
+std::variant<start_choices, std::wstring> parse_command_line(std::span<const std::wstring> arguments);
 
 // The box for a command line that cannot be used: the argument, and the usage.
 std::string unusable_command_line_message(std::string_view argument);

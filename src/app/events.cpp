@@ -5,8 +5,10 @@
 #include <utility>
 
 #include "app/server_buttons.h"
+#include "app/settings_file_win32.h"
 #include "app/slot_control.h"
 #include "app/startup_win32.h"
+#include "health/slot_health.h"
 #include "restarts/planned_restarts.h"
 #include "updates/server_updates.h"
 #include "watchdog/process_lists.h"
@@ -22,7 +24,12 @@ constexpr std::array fixed_bindings{
     event_binding{control::按钮1, event::clicked, deploy_and_confirm},
     event_binding{control::按钮2, event::clicked, start_server},
     event_binding{control::更新时钟, event::period_elapsed, update_tick},
+    event_binding{control::健康时钟, event::period_elapsed, health_clock_tick},
+    event_binding{control::设置文件时钟, event::period_elapsed, watch_settings_file},
 };
+
+template <std::size_t row>
+void schedule_tick_of() { schedule_tick(slot_table[row]); }
 
 // Four bindings for each row of the slot table: its button, its two timers and its
 // process list.
@@ -31,7 +38,7 @@ constexpr auto slot_bindings(std::index_sequence<row...>) {
     return std::array{
         event_binding{slot_table[row].button, event::clicked, toggle_monitor_of<row>}...,
         event_binding{slot_table[row].timer, event::period_elapsed, check_slot_of<row>}...,
-        event_binding{slot_table[row].schedule_timer, event::period_elapsed, slot_clock_tick_of<row>}...,
+        event_binding{slot_table[row].schedule_timer, event::period_elapsed, schedule_tick_of<row>}...,
         event_binding{slot_table[row].process_list, event::list_will_drop_down, refresh_process_lists}...,
     };
 }

@@ -20,13 +20,7 @@ std::optional<std::string> start_slot(const slot& s) {
     if (refusal) return refusal;
     arm_planned_restarts(s);
     forget_health(s);
-    if (hang_check_set()) run_slot_clock(s);
     return std::nullopt;
-}
-
-void slot_clock_tick(const slot& s) {
-    schedule_tick(s);
-    health_tick(s);
 }
 
 // No check while the slot's restart stops its server, nor while steamcmd updates

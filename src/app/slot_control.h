@@ -27,8 +27,3 @@ template <std::size_t row>
 void toggle_monitor_of() { toggle_monitor(slot_table[row]); }
 template <std::size_t row>
 void check_slot_of() { check_slot(slot_table[row]); }
-
-// The slot's one-second clock: its restarts' steps, and whether its server serves.
-void slot_clock_tick(const slot& s);
-template <std::size_t row>
-void slot_clock_tick_of() { slot_clock_tick(slot_table[row]); }

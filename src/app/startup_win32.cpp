@@ -27,15 +27,11 @@ bool check_server_root() {
 
 }  // namespace
 
-// Switches take the notice box's place: nobody may be there to answer it.
+// Switches, or a settings file that starts a slot, take the notice box's place:
+// nobody may be there to answer it.
 void main_window_created() {
-    if (check_server_root()) {
-        const std::vector<std::wstring> arguments = command_line_arguments();
-        if (arguments.empty())
-            show_message("为避免带来不必要的麻烦,请仔细阅读使用说明!");
-        else
-            take_command_line(arguments);
-    }
+    if (check_server_root() && take_start_choices(command_line_arguments()))
+        show_message("为避免带来不必要的麻烦,请仔细阅读使用说明!");
     load_settings();  // whatever the check found; a queued close comes after it
 }
 

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "app/command_line.h"
+#include "app/settings_file.h"
+#include "app/settings_file_win32.h"
 #include "app/slot_control.h"
 #include "base/controls.h"
 #include "base/log.h"
@@ -20,7 +22,8 @@
 
 namespace {
 
-std::optional<command_line> requested;
+std::optional<start_choices> requested;
+bool settings_file_read = false;
 
 // The writer opens the file while the slots start; its answer is waited for at
 // most this long, so that an open that hangs on a share holds no start.
@@ -37,14 +40,41 @@ std::vector<std::wstring> command_line_arguments() {
     return arguments;
 }
 
-void take_command_line(const std::vector<std::wstring>& arguments) {
-    const auto parsed = parse_command_line(arguments);
+namespace {
+
+// The box for a choice that cannot be used, by where it came from.
+void refuse(const choice_origin& origin, std::string_view reason) {
+    if (origin.line == 0) return show_message(unusable_command_line_message(narrow(origin.text)));
+    show_message(settings_file_refusal_message(origin.line, narrow(origin.text), reason));
+}
+
+}  // namespace
+
+bool take_start_choices(const std::vector<std::wstring>& arguments) {
+    std::optional<start_choices> from_file;
+    if (const std::optional<settings_file_bytes> file = read_start_settings_file()) {
+        if (!file->bytes)
+            return show_message("无法读取设置文件" + std::string(settings_file_name) + ": " + file->failure), false;
+        auto read = read_settings_file(settings_file_text(*file->bytes));
+        if (const auto* refusal = std::get_if<settings_file_refusal>(&read))
+            return refuse({refusal->line, refusal->text}, refusal->reason), false;
+        from_file = std::move(std::get<start_choices>(read));
+    }
+    auto parsed = parse_command_switches(arguments);
     if (const auto* unusable = std::get_if<std::wstring>(&parsed))
-        return show_message(unusable_command_line_message(narrow(*unusable)));
-    const command_line& line = std::get<command_line>(parsed);
-    if (line.steamcmd && !file_exists(path_from(run_directory(), *line.steamcmd)))
-        return show_message(unusable_command_line_message(narrow(*line.steamcmd)));
-    requested = line;
+        return show_message(unusable_command_line_message(narrow(*unusable))), false;
+    start_choices both = from_file ? merged(std::move(*from_file), std::get<start_choices>(parsed))
+                                   : std::move(std::get<start_choices>(parsed));
+    if (const std::optional<unmet_need> unmet = first_unmet_need(both)) return refuse(unmet->origin, unmet->reason), false;
+    if (both.steamcmd && !file_exists(path_from(run_directory(), *both.steamcmd))) {
+        const choice_origin origin = both.origins.of(choice_word(L"steamcmd"));
+        // The command line's box names the path, as for any value it cannot use.
+        return refuse(origin.line ? origin : choice_origin{0, *both.steamcmd}, "(找不到该文件)"), false;
+    }
+    const bool unattended = !arguments.empty() || any_watch(both);
+    settings_file_read = from_file.has_value();
+    requested = std::move(both);
+    return !unattended;
 }
 
 void start_unattended() {
@@ -58,6 +88,7 @@ void start_unattended() {
     };
     std::vector<refusal> refusals;
     if (requested->log_file) start_log_file(path_from(run_directory(), *requested->log_file), narrow(*requested->log_file));
+    if (settings_file_read) append_log_line("已读取设置文件: " + std::string(settings_file_name) + " ");
     if (requested->stop_grace) set_stop_grace(*requested->stop_grace);
     if (requested->crash_loop) set_crash_loop(*requested->crash_loop);
     if (requested->hang_check) set_hang_check(*requested->hang_check);
@@ -65,13 +96,16 @@ void start_unattended() {
         set_server_updates(path_from(run_directory(), *requested->steamcmd), requested->update_check,
                            requested->update_lead.value_or(default_update_lead_minutes));
     for (std::size_t row = 0; row < slot_table.size(); ++row) {
-        const auto& request = requested->slots[row];
-        if (!request) continue;
+        const auto& choice = requested->slots[row];
+        if (!choice) continue;
         // The plan is the slot's also when it cannot start now: it is armed when
         // the slot is started later.
-        plan_restarts(slot_table[row], request->restart_times, requested->backups.value_or(0));
-        write_text(slot_table[row].process_list, narrow(request->name));
-        write_text(slot_table[row].interval_list, narrow(request->seconds));
+        plan_restarts(slot_table[row], choice->restart_times, requested->backups.value_or(0));
+        // A row is filled with what is given; a slot that watches takes its two
+        // values as they stand, and a start refuses them as its button would.
+        if (choice->watch || !choice->name.empty()) write_text(slot_table[row].process_list, narrow(choice->name));
+        if (choice->watch || !choice->seconds.empty()) write_text(slot_table[row].interval_list, narrow(choice->seconds));
+        if (!choice->watch) continue;
         if (auto text = start_slot(slot_table[row])) refusals.push_back({slot_table[row].process_word, std::move(*text)});
     }
     if (log_file_opened(log_file_answer_ms) == false)

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include "app/events.h"
+#include "app/settings_file.h"
+#include "app/settings_file_win32.h"
 #include "app/slot_control.h"
 #include "app/resources/resource_ids.h"
 #include "base/control_classes_win32.h"
@@ -128,6 +130,10 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM w, LPARAM l)
             if (control_of_win32_id(w, timer)) raise_event(timer, event::period_elapsed);
             return 0;
         }
+        case WM_SYSCOMMAND:
+            if ((w & 0xFFF0) != EDIT_SETTINGS_FILE_COMMAND) return DefWindowProcW(window, message, w, l);
+            edit_settings_file();
+            return 0;
         case WM_CLOSE:
             // Asked of a close by the operator (the frame's button, Esc); a system
             // that shuts down or logs off ends the tool without WM_CLOSE.
@@ -196,6 +202,10 @@ HWND build_main_window(HINSTANCE instance) {
     // Also the window's own icons, so that the window answers WM_GETICON with them.
     SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(big_icon));
     SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon));
+    // The settings file, found from the window: one item below the system menu's own.
+    const HMENU system_menu = GetSystemMenu(window, FALSE);
+    AppendMenuW(system_menu, MF_SEPARATOR, 0, nullptr);
+    AppendMenuW(system_menu, MF_STRING, EDIT_SETTINGS_FILE_COMMAND, widen(edit_settings_file_item).c_str());
     const auto font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     for (const layout_row& row : layout_table) {
         if (!create_control(row, instance, font)) {

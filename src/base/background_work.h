@@ -16,6 +16,20 @@
 // needs no thread runtime of its own.
 bool start_thread(std::function<void()> run);
 
+// A thread that lives on and runs the work it is given, in turn: for work that
+// comes back every few seconds (a server asked every 30 s), whose own thread would
+// cost more to make and end than the work itself. Made at its first work; like
+// start_thread's, nothing joins it.
+class work_thread {
+public:
+    // False when no thread can be had.
+    bool run(std::function<void()> work);
+
+    struct queue;  // the work waiting, shared with the thread
+private:
+    std::shared_ptr<queue> queue_;
+};
+
 template <class Outcome>
 class background_work {
 public:
@@ -24,8 +38,27 @@ public:
     // not the tool.
     template <class Work, class Failed>
     static std::shared_ptr<background_work> start(Work work, Failed failed) {
+        return start_with(start_thread, std::move(work), std::move(failed));
+    }
+
+    // The same, on the lasting thread.
+    template <class Work, class Failed>
+    static std::shared_ptr<background_work> start_on(work_thread& thread, Work work, Failed failed) {
+        return start_with([&thread](std::function<void()> run) { return thread.run(std::move(run)); }, std::move(work),
+                          std::move(failed));
+    }
+
+    // The outcome once the work is done; nothing while it runs.
+    std::optional<Outcome> result() const {
+        if (!done_) return std::nullopt;
+        return outcome_;
+    }
+
+private:
+    template <class Runner, class Work, class Failed>
+    static std::shared_ptr<background_work> start_with(Runner runner, Work work, Failed failed) {
         auto started = std::make_shared<background_work>();
-        const bool running = start_thread([started, work = std::move(work), failed] {
+        const bool running = runner([started, work = std::move(work), failed] {
             try {
                 started->finish(work());
             } catch (const std::exception& fault) {
@@ -38,13 +71,6 @@ public:
         return started;
     }
 
-    // The outcome once the work is done; nothing while it runs.
-    std::optional<Outcome> result() const {
-        if (!done_) return std::nullopt;
-        return outcome_;
-    }
-
-private:
     void finish(Outcome outcome) {
         outcome_ = std::move(outcome);
         done_ = true;  // after the outcome: the window's thread reads it once it sees this

@@ -5,6 +5,8 @@
 
 #include "base/background_work.h"
 
+#include <vector>
+
 namespace {
 
 DWORD WINAPI run_on_this_thread(void* run) {
@@ -21,5 +23,40 @@ bool start_thread(std::function<void()> run) {
     if (!thread) return false;
     owned.release();  // the thread's now
     CloseHandle(thread);  // nothing joins it
+    return true;
+}
+
+// The work waiting for the lasting thread, under a slim lock; the event wakes the
+// thread when work comes.
+struct work_thread::queue {
+    SRWLOCK lock = SRWLOCK_INIT;
+    HANDLE work_came = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    std::vector<std::function<void()>> waiting;
+
+    void serve() {
+        for (;;) {
+            WaitForSingleObject(work_came, INFINITE);
+            for (;;) {
+                AcquireSRWLockExclusive(&lock);
+                std::vector<std::function<void()>> taken = std::move(waiting);
+                waiting.clear();
+                ReleaseSRWLockExclusive(&lock);
+                if (taken.empty()) break;
+                for (auto& work : taken) work();
+            }
+        }
+    }
+};
+
+bool work_thread::run(std::function<void()> work) {
+    if (!queue_) {
+        auto made = std::make_shared<queue>();
+        if (!made->work_came || !start_thread([made] { made->serve(); })) return false;
+        queue_ = std::move(made);
+    }
+    AcquireSRWLockExclusive(&queue_->lock);
+    queue_->waiting.push_back(std::move(work));
+    ReleaseSRWLockExclusive(&queue_->lock);
+    SetEvent(queue_->work_came);
     return true;
 }

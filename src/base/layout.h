@@ -27,6 +27,8 @@ enum class control : int {
     时钟1, 时钟2, 时钟3, 时钟4,
     重启时钟1, 重启时钟2, 重启时钟3, 重启时钟4,
     更新时钟,
+    健康时钟,
+    设置文件时钟,
 };
 
 enum class control_kind { window, group_box, label, edit_box, combo_box, button, list_box, timer };
@@ -114,6 +116,10 @@ inline constexpr auto layout_table = [] {
         layout_row{重启时钟4, k::timer, 窗口, 0, 0, 0, 0, "", {}},
         // The server updates' clock.
         layout_row{更新时钟, k::timer, 窗口, 0, 0, 0, 0, "", {}},
+        // The hang checks' clock, for every slot at once.
+        layout_row{健康时钟, k::timer, 窗口, 0, 0, 0, 0, "", {}},
+        // Looks each minute whether the settings file beside the tool has changed.
+        layout_row{设置文件时钟, k::timer, 窗口, 0, 0, 0, 0, "", {}},
     };
 }();
 

@@ -77,6 +77,14 @@ health_decision next_health(health_state& state, const health_limits& limits, st
     return on_tick(state, limits, now_ms);
 }
 
+std::uint64_t health_wait_ms(const health_state& state, std::uint64_t now_ms) {
+    if (state.phase == health_phase::no_server) return ask_every_ms;
+    if (state.asking) return answer_looked_for_every_ms;
+    if (!state.last_ask_ms) return answer_looked_for_every_ms;  // held, or just found: the next tick asks
+    const std::uint64_t waited = passed(*state.last_ask_ms, now_ms);
+    return waited >= ask_every_ms ? answer_looked_for_every_ms : ask_every_ms - waited;
+}
+
 std::string ready_line(std::string_view process_word, std::optional<player_count> players) {
     std::string line = std::string(process_word) + "服务端已就绪";
     if (players)

@@ -1,6 +1,6 @@
 // Whether a slot's server serves, judged from what asking it gives: a process can
 // run and serve nobody. A pure function of the times and outcomes it is given; the
-// slot's one-second clock passes each tick, a worker's ask comes back as an event.
+// hang checks' clock passes each tick, a worker's ask comes back as an event.
 //
 // The server is asked at once when found, then every 30 s, one ask at a time. Its
 // first answer since its start makes it ready, said once. Until then silence is
@@ -81,6 +81,13 @@ struct health_decision {
 // outcome of any ask but the one out is dropped.
 health_decision next_health(health_state& state, const health_limits& limits, std::uint64_t now_ms,
                             const health_event& event, bool held);
+
+// How long the clock may sleep before the state needs its next tick: until its
+// next ask is due, a second while an ask is out (its outcome is looked for), and
+// at most ask_every_ms, so that a server found meanwhile is asked within that.
+// The slots' clocks are one: servers found at one tick are asked together after.
+std::uint64_t health_wait_ms(const health_state& state, std::uint64_t now_ms);
+inline constexpr std::uint64_t answer_looked_for_every_ms = 1000;
 
 // "进程一服务端已就绪: 玩家 12/40 ", or "进程一服务端已就绪 " when only RCON answered.
 std::string ready_line(std::string_view process_word, std::optional<player_count> players);

@@ -24,6 +24,15 @@ struct server_answer {
 
 using server_query_work = background_work<server_answer>;
 
-// address: the IPv4 address the server listens on, as -MULTIHOME= gives it, or 127.0.0.1.
-std::shared_ptr<server_query_work> start_server_query(std::string address, int query_port,
-                                                      std::optional<rcon_login> rcon);
+// A slot's asks, one at a time on a thread of its own that lasts (a silent server
+// holds no other slot's ask), keeping their socket and the server's challenge
+// from one ask to the next.
+class server_asker {
+public:
+    // address: the IPv4 address the server listens on, as -MULTIHOME= gives it, or 127.0.0.1.
+    std::shared_ptr<server_query_work> ask(std::string address, int query_port, std::optional<rcon_login> rcon);
+
+private:
+    work_thread thread_;
+    std::shared_ptr<struct a2s_session> session_;  // the thread's alone
+};

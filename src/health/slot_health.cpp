@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/clock.h"
+#include "base/controls.h"
 #include "base/log.h"
 #include "health/query_target.h"
 #include "health/server_health.h"
@@ -31,6 +32,7 @@ struct slot_health {
 };
 
 std::array<slot_health, slot_table.size()> healths;
+std::array<server_asker, slot_table.size()> askers;
 
 // Where the server found answers: its query port and address, and its RCON.
 void read_targets(const slot& s, slot_health& h) {
@@ -50,7 +52,7 @@ void act(const slot& s, slot_health& h, const health_decision& decision) {
         case health_action::none:
             return;
         case health_action::ask:
-            h.query = start_server_query(h.target->address, h.target->port, h.rcon);
+            h.query = askers[slot_index(s)].ask(h.target->address, h.target->port, h.rcon);
             h.query_ask = decision.ask;
             return;
         case health_action::say_ready:
@@ -74,18 +76,8 @@ std::optional<health_event> answer_of(slot_health& h) {
                         answer->players};
 }
 
-}  // namespace
-
-void set_hang_check(int minutes) { limits = health_limits{minutes}; }
-
-void forget_health(const slot& s) { healths[slot_index(s)] = slot_health{}; }
-
-bool hang_check_set() { return limits.has_value(); }
-
-void health_tick(const slot& s) {
-    if (!limits || !slot_started(s)) return;
+void health_tick(const slot& s, std::uint64_t now) {
     slot_health& h = healths[slot_index(s)];
-    const std::uint64_t now = steady_ms();
     const bool held = restart_under_way(s) || install_updating(s) || holding_back(s);
     const unsigned long server = held_server(s).value_or(0);
     if (server != h.server) {
@@ -98,4 +90,25 @@ void health_tick(const slot& s) {
     if (!h.server || !h.target) return;
     if (const std::optional<health_event> answer = answer_of(h)) act(s, h, next_health(h.state, *limits, now, *answer, held));
     act(s, h, next_health(h.state, *limits, now, {}, held));
+}
+
+}  // namespace
+
+void set_hang_check(int minutes) {
+    limits = health_limits{minutes};
+    set_period(control::健康时钟, static_cast<std::int32_t>(ask_every_ms));
+}
+
+void forget_health(const slot& s) { healths[slot_index(s)] = slot_health{}; }
+
+void health_clock_tick() {
+    if (!limits) return;
+    const std::uint64_t now = steady_ms();
+    std::uint64_t wait = ask_every_ms;
+    for (const slot& s : slot_table) {
+        if (!slot_started(s)) continue;
+        health_tick(s, now);
+        wait = std::min(wait, health_wait_ms(healths[slot_index(s)].state, now));
+    }
+    set_period(control::健康时钟, static_cast<std::int32_t>(wait));
 }

@@ -422,8 +422,6 @@ void begin_update_restart(const slot& s, const date_time& planned) {
     set_period(s.schedule_timer, schedule_period_ms);  // its steps, as a planned restart's
 }
 
-void run_slot_clock(const slot& s) { set_period(s.schedule_timer, schedule_period_ms); }
-
 void begin_hang_restart(const slot& s) {
     begin_restart(s, restarts_of(s), current_time(), restart_kind::hang);
     set_period(s.schedule_timer, schedule_period_ms);

@@ -40,9 +40,6 @@ void arm_planned_restarts(const slot& s);
 // The slot's clock, once a second: warnings, and the restart's steps.
 void schedule_tick(const slot& s);
 
-// The slot's clock runs (once a second) whether a plan is armed or not.
-void run_slot_clock(const slot& s);
-
 bool restart_under_way(const slot& s);
 std::optional<restart_kind> restart_kind_under_way(const slot& s);
 

@@ -23,3 +23,7 @@ using rcon_work = background_work<rcon_outcome>;
 // before it answers, and a stop that was accepted must not be taken for a failure.
 std::shared_ptr<rcon_work> start_rcon_commands(int port, const std::string& password,
                                                std::vector<std::string> commands, bool answers_awaited);
+
+// The same exchange on the calling thread, for a worker that is one already.
+rcon_outcome exchange_rcon_commands(int port, const std::string& password, const std::vector<std::string>& commands,
+                                    bool answers_awaited);

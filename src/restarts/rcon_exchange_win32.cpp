@@ -117,6 +117,11 @@ rcon_outcome exchange(int port, const std::string& password, const std::vector<s
 
 }  // namespace
 
+rcon_outcome exchange_rcon_commands(int port, const std::string& password, const std::vector<std::string>& commands,
+                                    bool answers_awaited) {
+    return exchange(port, password, commands, answers_awaited);
+}
+
 std::shared_ptr<rcon_work> start_rcon_commands(int port, const std::string& password,
                                                std::vector<std::string> commands, bool answers_awaited) {
     return rcon_work::start(

@@ -25,9 +25,13 @@ struct timed_answer {
     ULONGLONG took_ms = 0;
 };
 
+// One asker for every ask, as a slot has: each ask must end for the next to run,
+// and none may take another's socket or challenge for its own.
+server_asker asker;
+
 std::optional<timed_answer> ask(int query_port, std::optional<rcon_login> rcon = {}) {
     const ULONGLONG start = GetTickCount64();
-    const auto work = start_server_query("127.0.0.1", query_port, std::move(rcon));
+    const auto work = asker.ask("127.0.0.1", query_port, std::move(rcon));
     std::optional<server_answer> answer;
     if (!wait_until([&] { return (answer = work->result()).has_value(); }, ask_bound_ms)) return std::nullopt;
     return timed_answer{*answer, GetTickCount64() - start};
@@ -114,6 +118,11 @@ TEST(ServerQuery, A2SAnswersWithTheCountAndNotWhileSilent) {
     EXPECT_FALSE(served->answer.rcon_answered);
     EXPECT_LT(served->took_ms, 3000u);
     std::printf("answered in %llu ms\n", served->took_ms);
+    // Asked again on the same socket with the challenge it gave: one datagram each way.
+    const auto again = ask(port);
+    ASSERT_TRUE(again);
+    EXPECT_TRUE(again->answer.a2s_answered);
+    EXPECT_TRUE(again->answer.players);
 
     write_file(server.silence_file(), "");
     const auto silent = ask(port);

@@ -3,7 +3,8 @@
 // server saves its world on the way out; with --save-for SECONDS it first goes on
 // writing that file (its time stamp, once a second) for so long, as a big world's
 // save does. With --ignore-ctrl-c it takes no notice and runs until it is ended.
-// Ends by itself after five minutes, so that one a test run left behind goes away.
+// Ends by itself after five minutes (--run-for SECONDS: after so long), so that one
+// a test run left behind goes away.
 // With -QueryPort=N it answers A2S_INFO on UDP 127.0.0.1:N as the server does once
 // its world is loaded, a challenge first; while a file silent.txt lies beside it,
 // it answers nothing and runs on, as a hung server does.
@@ -71,10 +72,12 @@ int wmain(int count, wchar_t** arguments) {
     const wchar_t* save_to = nullptr;
     bool ignore_ctrl_c = false;
     int save_for = 0;
+    DWORD run_for_ms = 5 * 60 * 1000;
     for (int i = 1; i < count; ++i) {
         if (std::wstring_view(arguments[i]) == L"--ignore-ctrl-c") ignore_ctrl_c = true;
         if (std::wstring_view(arguments[i]) == L"--save-to" && i + 1 < count) save_to = arguments[++i];
         if (std::wstring_view(arguments[i]) == L"--save-for" && i + 1 < count) save_for = _wtoi(arguments[++i]);
+        if (std::wstring_view(arguments[i]) == L"--run-for" && i + 1 < count) run_for_ms = _wtoi(arguments[++i]) * 1000u;
         if (_wcsnicmp(arguments[i], L"-QueryPort=", 11) == 0) query_port = _wtoi(arguments[i] + 11);
     }
     if (query_port > 0) CreateThread(nullptr, 0, answer_queries, nullptr, 0, nullptr);
@@ -83,7 +86,7 @@ int wmain(int count, wchar_t** arguments) {
         SetConsoleCtrlHandler(nullptr, TRUE);
     else
         SetConsoleCtrlHandler(take_ctrl_c, TRUE);
-    if (WaitForSingleObject(ctrl_c_taken, 5 * 60 * 1000) != WAIT_OBJECT_0) return 0;
+    if (WaitForSingleObject(ctrl_c_taken, run_for_ms) != WAIT_OBJECT_0) return 0;
     if (save_to) {
         for (int second = 0; second < save_for; ++second) {
             const HANDLE file = CreateFileW(save_to, FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);

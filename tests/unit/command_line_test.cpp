@@ -9,7 +9,7 @@ namespace {
 struct parse_case {
     const char* what;
     std::vector<std::wstring> arguments;
-    std::vector<std::pair<std::size_t, slot_request>> slots;  // slot index, request
+    std::vector<std::pair<std::size_t, slot_choice>> slots;  // slot index, request
     std::optional<std::wstring> log_file;
     std::optional<std::wstring> unusable;  // the argument named, when the line cannot be used
     std::vector<std::pair<std::size_t, std::vector<daily_time>>> restarts = {};  // slot index, times
@@ -108,16 +108,17 @@ TEST(CommandLine, ParsesTheSwitchesOrNamesTheFirstArgumentThatCannotBeUsed) {
             EXPECT_EQ(std::get<std::wstring>(parsed), *c.unusable);
             continue;
         }
-        ASSERT_TRUE(std::holds_alternative<command_line>(parsed)) << "refused";
-        const command_line& line = std::get<command_line>(parsed);
+        ASSERT_TRUE(std::holds_alternative<start_choices>(parsed)) << "refused";
+        const start_choices& line = std::get<start_choices>(parsed);
         for (std::size_t slot = 0; slot < line.slots.size(); ++slot) {
-            std::optional<slot_request> expected;
+            std::optional<slot_choice> expected;
             for (const auto& [index, request] : c.slots)
                 if (index == slot) expected = request;
             EXPECT_EQ(line.slots[slot].has_value(), expected.has_value()) << "slot " << slot;
             if (line.slots[slot] && expected) {
                 EXPECT_EQ(line.slots[slot]->name, expected->name);
                 EXPECT_EQ(line.slots[slot]->seconds, expected->seconds);
+                EXPECT_TRUE(line.slots[slot]->watch);
                 std::vector<daily_time> times;
                 for (const auto& [index, restart_times] : c.restarts)
                     if (index == slot) times = restart_times;

@@ -43,7 +43,9 @@ struct health_case {
     std::vector<said> says = {};  // every decision but asks
 };
 
-std::vector<said> run(const health_case& c) {
+// by_waits: the clock ticks only when the state's wait says, as the tool's clock
+// does; outcomes and servers found meanwhile are taken at the next tick.
+std::vector<said> run(const health_case& c, bool by_waits = false) {
     struct outcome {
         int at;
         health_event event;
@@ -61,16 +63,20 @@ std::vector<said> run(const health_case& c) {
         else
             pending.push_back({second + 3, {health_happening::failed, 0, d.ask}});
     };
+    int next_tick = 0, found_up_to = -1;
     for (int second = 0; second <= c.run_for; ++second) {
+        if (by_waits && second < next_tick) continue;
         for (const outcome& o : std::exchange(pending, {})) {
-            if (o.at == second)
+            if (o.at <= second)
                 step(second, o.event);
             else
                 pending.push_back(o);
         }
-        if (std::ranges::find(c.found, second) != c.found.end())
-            step(second, {health_happening::server_found, ms(second)});
+        for (const int found : c.found)
+            if (found > found_up_to && found <= second) step(second, {health_happening::server_found, ms(found)});
+        found_up_to = second;
         step(second, {});
+        next_tick = second + static_cast<int>(health_wait_ms(state, ms(second)) / 1000);
     }
     return decisions;
 }
@@ -102,6 +108,41 @@ TEST(ServerHealth, ReadySilentAndHungByTheClock) {
         for (const said& s : run(c))
             if (s.action != health_action::ask) says.push_back(s);
         EXPECT_EQ(says, c.says) << c.what;
+    }
+}
+
+TEST(ServerHealth, AClockThatSleepsAsLongAsTheStateAllowsDecidesAsOneThatTicksEachSecond) {
+    for (const health_case& c : health_cases) EXPECT_EQ(run(c, true), run(c)) << c.what;
+}
+
+struct wait_case {
+    const char* what;
+    std::vector<health_event> events;  // at 0 s, in turn; the last ask's outcome at 1 s
+    int now;
+    int wait;
+};
+
+TEST(ServerHealth, TheClockSleepsUntilTheNextAskAndLooksEachSecondWhileOneIsOut) {
+    const health_event found{health_happening::server_found, 0}, tick{};
+    const wait_case cases[] = {
+        {"no server: the longest sleep, to find one within it", {}, 0, 30},
+        {"asked, out", {found}, 0, 1},
+        {"answered: until the next ask", {found, {health_happening::answered}}, 10, 20},
+        {"the next ask due", {found, {health_happening::answered}}, 30, 1},
+        {"late past it", {found, {health_happening::answered}}, 95, 1},
+        {"asked again at 30 s: out once more", {found, {health_happening::answered}, tick}, 31, 1},
+    };
+    for (const wait_case& c : cases) {
+        health_state state;
+        std::uint32_t ask = 0;
+        int second = 0;
+        for (health_event event : c.events) {
+            if (event.what == health_happening::answered) event.ask = ask, second = 1;
+            if (event.what == health_happening::tick) second = 30;
+            const health_decision d = next_health(state, {2, 60}, ms(second), event, false);
+            if (d.action == health_action::ask) ask = d.ask;
+        }
+        EXPECT_EQ(health_wait_ms(state, ms(c.now)), ms(c.wait)) << c.what;
     }
 }
 
