@@ -54,7 +54,20 @@ std::wstring_view trimmed(std::wstring_view text) {
     return text;
 }
 
-std::wstring lower(std::wstring_view text) { return choice_word(text); }
+// Full-width forms typed with a Chinese input method (３０, ０４：００, ４:００，１６:００)
+// as their ASCII characters, for the values that are numbers, times or words.
+std::wstring half_width(std::wstring_view text) {
+    std::wstring folded;
+    for (wchar_t c : text) folded += c >= L'\xFF01' && c <= L'\xFF5E' ? static_cast<wchar_t>(c - 0xFF01 + L'!') : c;
+    return folded;
+}
+
+bool decimal_number(std::wstring_view text) {
+    const std::size_t point = text.find(L'.');
+    const auto digits = [](std::wstring_view part) { return part.find_first_not_of(L"0123456789") == std::wstring_view::npos; };
+    return !text.empty() && text != L"." && digits(text.substr(0, point)) &&
+           (point == std::wstring_view::npos || digits(text.substr(point + 1)));
+}
 
 // The slot a section names ("slot2"), or nothing.
 std::optional<std::size_t> slot_of_section(const std::wstring& section) {
@@ -70,7 +83,7 @@ std::optional<std::string> take_option(start_choices& choices, const option_row&
         choices.*row.text = std::wstring(value);
         return std::nullopt;
     }
-    choices.*row.number = whole_number_of(value, row.lowest, row.highest);
+    choices.*row.number = whole_number_of(half_width(value), row.lowest, row.highest);
     if (!(choices.*row.number)) return range_reason(row);
     return std::nullopt;
 }
@@ -80,16 +93,19 @@ std::optional<std::string> take_slot_key(slot_choice& slot, const std::wstring& 
         if (value.empty()) return "(不能为空)";
         slot.name = value;
     } else if (key == interval_key) {
-        if (!usable_period(from_utf16(std::u16string(value.begin(), value.end()), code_page::window)))
+        // Seconds and nothing else: the window's box would take "5m" for 5 seconds.
+        const std::wstring seconds = half_width(value);
+        if (!decimal_number(seconds) || !usable_period(std::string(seconds.begin(), seconds.end())))
             return "(大于0的秒数)";
-        slot.seconds = value;
+        slot.seconds = seconds;
     } else if (key == restart_key) {
-        const auto times = restart_times_of(value);
+        const auto times = restart_times_of(half_width(value));
         if (!times) return "(时:分,多个以逗号分隔,相隔至少16分钟)";
         slot.restart_times = *times;
     } else {
-        if (lower(value) != L"yes" && lower(value) != L"no") return "(yes或no)";
-        slot.watch = lower(value) == L"yes";
+        const std::wstring word = choice_word(half_width(value));
+        if (word != L"yes" && word != L"no") return "(yes或no)";
+        slot.watch = word == L"yes";
     }
     return std::nullopt;
 }
@@ -122,17 +138,23 @@ std::variant<start_choices, settings_file_refusal> read_settings_file(std::wstri
         const auto refused = [&](std::string reason) { return settings_file_refusal{number, std::wstring(line), reason}; };
         if (line.empty() || line.front() == L';' || line.front() == L'#') continue;
         if (line.front() == L'[') {
-            if (line.back() != L']') return refused("(节名须写在[]内)");
-            section = lower(trimmed(line.substr(1, line.size() - 2)));
+            const std::size_t close = line.find(L']');
+            if (close == std::wstring_view::npos) return refused("(节名须写在[]内)");
+            const std::wstring_view after = trimmed(line.substr(close + 1));  // "[Slot1] ; 主服务器"
+            if (!after.empty() && after.front() != L';' && after.front() != L'#') return refused("(]之后只能写说明)");
+            section = choice_word(trimmed(line.substr(1, close - 1)));
             if (*section != tool_section && !slot_of_section(*section)) return refused("(未知的节)");
             continue;
         }
         const std::size_t equals = line.find(L'=');
         if (equals == std::wstring_view::npos) return refused("(应为 键=值)");
         if (!section) return refused("(键须写在[ConanDeploy]或[Slot1]等节之下)");
-        const std::wstring key = lower(trimmed(line.substr(0, equals)));
+        const std::wstring key = choice_word(trimmed(line.substr(0, equals)));
         std::wstring_view value = trimmed(line.substr(equals + 1));
-        if (value.size() >= 2 && value.front() == L'"' && value.back() == L'"') value = value.substr(1, value.size() - 2);
+        if (value.starts_with(L'"') || value.ends_with(L'"')) {
+            if (value.size() < 2 || !value.starts_with(L'"') || !value.ends_with(L'"')) return refused("(引号不成对)");
+            value = value.substr(1, value.size() - 2);
+        }
 
         const std::optional<std::size_t> slot = slot_of_section(*section);
         const option_row* option = nullptr;

@@ -17,12 +17,17 @@ namespace {
 constexpr std::int32_t watch_period_ms = 60'000;
 constexpr std::size_t largest_file_bytes = 1 << 20;  // far beyond any settings file
 
-// The file's time of last write; nothing when it is not there. Created, changed
-// or deleted, the stamp differs.
-std::optional<ULONGLONG> stamp_of(const std::wstring& file) {
+std::optional<WIN32_FILE_ATTRIBUTE_DATA> attributes_of(const std::wstring& file) {
     WIN32_FILE_ATTRIBUTE_DATA data;
     if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-    return static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32 | data.ftLastWriteTime.dwLowDateTime;
+    return data;
+}
+
+// The file's time of last write; nothing when it is not there. Created, changed
+// or deleted, the stamp differs.
+std::optional<ULONGLONG> stamp_of(const std::optional<WIN32_FILE_ATTRIBUTE_DATA>& data) {
+    if (!data) return std::nullopt;
+    return static_cast<ULONGLONG>(data->ftLastWriteTime.dwHighDateTime) << 32 | data->ftLastWriteTime.dwLowDateTime;
 }
 
 std::optional<ULONGLONG> known_stamp;
@@ -39,18 +44,20 @@ std::string read_failure(DWORD error) {
 
 std::optional<settings_file_bytes> read_start_settings_file() {
     const std::wstring file = settings_file();
-    known_stamp = stamp_of(file);
-    set_period(control::设置文件时钟, watch_period_ms);
-    if (!known_stamp) return std::nullopt;
-    if (GetFileAttributesW(file.c_str()) & FILE_ATTRIBUTE_DIRECTORY) return settings_file_bytes{{}, "这是一个文件夹"};
+    const std::optional<WIN32_FILE_ATTRIBUTE_DATA> data = attributes_of(file);
+    known_stamp = stamp_of(data);
+    if (!data) return std::nullopt;
+    if (data->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return settings_file_bytes{{}, "这是一个文件夹"};
+    if (data->nFileSizeHigh || data->nFileSizeLow > largest_file_bytes) return settings_file_bytes{{}, "文件超过1MB"};
     std::optional<std::string> bytes = read_file_bytes(file);
     if (!bytes) return settings_file_bytes{{}, read_failure(GetLastError())};
-    if (bytes->size() > largest_file_bytes) return settings_file_bytes{{}, "文件超过1MB"};
     return settings_file_bytes{std::move(bytes), {}};
 }
 
+void start_watching_settings_file() { set_period(control::设置文件时钟, watch_period_ms); }
+
 void watch_settings_file() {
-    const std::optional<ULONGLONG> stamp = stamp_of(settings_file());
+    const std::optional<ULONGLONG> stamp = stamp_of(attributes_of(settings_file()));
     if (stamp == known_stamp) return;
     known_stamp = stamp;
     append_log_line("设置文件已修改,重新启动ConanDeploy后生效 ");
@@ -61,7 +68,7 @@ void edit_settings_file() {
     if (!file_exists(file)) {
         if (!replace_file_bytes(file, {sample_settings_file, sizeof sample_settings_file - 1}))
             return show_message("无法写入设置文件" + std::string(settings_file_name) + ",请检查本程序所在文件夹的权限");
-        known_stamp = stamp_of(file);  // the tool's own sample is no change of the operator's
+        known_stamp = stamp_of(attributes_of(file));  // the tool's own sample is no change of the operator's
     }
     const HWND window = handle_of(control::窗口);
     const auto opened = [](HINSTANCE result) { return reinterpret_cast<INT_PTR>(result) > 32; };

@@ -15,6 +15,9 @@ struct settings_file_bytes {
 };
 std::optional<settings_file_bytes> read_start_settings_file();
 
+// From now on the file is looked at each minute.
+void start_watching_settings_file();
+
 // The settings file clock's tick: "设置文件已修改,重新启动ConanDeploy后生效 " once
 // for each change since the last look.
 void watch_settings_file();

@@ -15,7 +15,10 @@ std::optional<std::vector<daily_time>> restart_times_of(std::wstring_view text) 
     for (std::size_t at = 0; at <= text.size();) {
         std::size_t end = text.find(L',', at);
         if (end == std::wstring_view::npos) end = text.size();
-        const std::optional<daily_time> time = parse_daily_time(text.substr(at, end - at));
+        std::wstring_view one = text.substr(at, end - at);  // "4:00, 16:00": blanks around a time are no part of it
+        while (!one.empty() && one.front() == L' ') one.remove_prefix(1);
+        while (!one.empty() && one.back() == L' ') one.remove_suffix(1);
+        const std::optional<daily_time> time = parse_daily_time(one);
         if (!time || std::ranges::find(times, *time) != times.end()) return std::nullopt;
         times.push_back(*time);
         at = end + 1;
@@ -63,32 +66,33 @@ bool any_watch(const start_choices& choices) {
 }
 
 std::optional<unmet_need> first_unmet_need(const start_choices& choices) {
-    const auto origin_of = [&](const std::wstring& word) { return choices.origins.of(word); };
+    std::vector<unmet_need> unmet;
+    const auto need = [&](const std::wstring& word, bool met, const char* reason) {
+        if (choices.origins.contains(word) && !met) unmet.push_back({choices.origins.of(word), reason});
+    };
     bool any_restart = false;
     for (std::size_t slot = 0; slot < slot_table.size(); ++slot) {
         const auto& s = choices.slots[slot];
         if (!s) continue;
         any_restart = any_restart || !s->restart_times.empty();
-        const auto given = [&](std::wstring_view key) { return choices.origins.contains(choice_word(key, slot)); };
-        if (!s->restart_times.empty() && !given(process_key))
-            return unmet_need{origin_of(choice_word(restart_key, slot)), "(需要同一节的Process)"};
-        if (s->watch && !(given(process_key) && given(interval_key)))
-            return unmet_need{origin_of(choice_word(watch_key, slot)), "(需要同一节的Process和Interval)"};
+        const bool has_process = choices.origins.contains(choice_word(process_key, slot));
+        need(choice_word(restart_key, slot), s->restart_times.empty() || has_process, "(需要同一节的Process)");
+        need(choice_word(watch_key, slot),
+             !s->watch || (has_process && choices.origins.contains(choice_word(interval_key, slot))),
+             "(需要同一节的Process和Interval)");
     }
-    const bool watching = any_watch(choices);
-    const struct {
-        std::wstring_view word;
-        bool given, needs_met;
-        const char* reason;
-    } needs[] = {
-        {L"backups", choices.backups.has_value(), any_restart || choices.update_check, "(需要某个Slot的Restart或UpdateCheck)"},
-        {L"stopgrace", choices.stop_grace.has_value(), any_restart || choices.update_check,
-         "(需要某个Slot的Restart或UpdateCheck)"},
-        {L"updatecheck", choices.update_check.has_value(), choices.steamcmd && watching,
-         "(需要SteamCmd和一个Watch=yes的Slot)"},
-        {L"updatelead", choices.update_lead.has_value(), choices.update_check.has_value(), "(需要UpdateCheck)"},
+    const auto word_of = [](std::optional<int> start_choices::*number) {
+        for (const option_row& row : option_table)
+            if (row.number == number) return choice_word(row.key);
+        return std::wstring();
     };
-    for (const auto& need : needs)
-        if (need.given && !need.needs_met) return unmet_need{origin_of(std::wstring(need.word)), need.reason};
-    return std::nullopt;
+    const bool restarts = any_restart || choices.update_check;
+    need(word_of(&start_choices::backups), restarts, "(需要某个Slot的Restart或UpdateCheck)");
+    need(word_of(&start_choices::stop_grace), restarts, "(需要某个Slot的Restart或UpdateCheck)");
+    need(word_of(&start_choices::update_check), choices.steamcmd && any_watch(choices),
+         "(需要SteamCmd和一个Watch=yes的Slot)");
+    need(word_of(&start_choices::update_lead), choices.update_check.has_value(), "(需要UpdateCheck)");
+    // The first as the operator reads them: the command line's, then the file's from the top.
+    if (unmet.empty()) return std::nullopt;
+    return *std::ranges::min_element(unmet, {}, [](const unmet_need& u) { return u.origin.line; });
 }

@@ -3,6 +3,7 @@
 // the one table of the tool-wide choices both read.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -31,31 +32,27 @@ struct choice_origin {
 // "restart2"), and where it came from. A few words: a list is all it needs.
 class choice_origins {
 public:
-    bool contains(std::wstring_view word) const { return find(word) != nullptr; }
+    bool contains(std::wstring_view word) const { return find(word) != given_.end(); }
     bool empty() const { return given_.empty(); }
     // Where the word's choice came from; the empty origin when it was not given.
     choice_origin of(std::wstring_view word) const {
-        const choice_origin* found = find(word);
-        return found ? *found : choice_origin{};
+        const auto found = find(word);
+        return found == given_.end() ? choice_origin{} : found->second;
     }
     void set(std::wstring_view word, choice_origin origin) {
-        if (choice_origin* found = find(word)) *found = std::move(origin);
-        else given_.push_back({std::wstring(word), std::move(origin)});
+        if (const auto found = find(word); found != given_.end()) given_.erase(found);
+        given_.push_back({std::wstring(word), std::move(origin)});
     }
     void set_all(const choice_origins& other) {
         for (const auto& [word, origin] : other.given_) set(word, origin);
     }
 
 private:
-    const choice_origin* find(std::wstring_view word) const {
-        for (const auto& [known, origin] : given_)
-            if (known == word) return &origin;
-        return nullptr;
+    using list = std::vector<std::pair<std::wstring, choice_origin>>;
+    list::const_iterator find(std::wstring_view word) const {
+        return std::ranges::find(given_, word, [](const auto& given) -> std::wstring_view { return given.first; });
     }
-    choice_origin* find(std::wstring_view word) {
-        return const_cast<choice_origin*>(static_cast<const choice_origins*>(this)->find(word));
-    }
-    std::vector<std::pair<std::wstring, choice_origin>> given_;
+    list given_;
 };
 
 struct start_choices {
@@ -117,8 +114,9 @@ std::string range_reason(const option_row& row);
 // slot's process, interval and watch; /restartN its times.
 start_choices merged(start_choices file, const start_choices& line);
 
-// A choice that means nothing without another: the first whose need is not met,
-// with why, or nothing when all are met.
+// A choice that means nothing without another: the first whose need is not met
+// (the command line's, then the file's by its line), with why; nothing when all
+// are met.
 struct unmet_need {
     choice_origin origin;
     std::string reason;

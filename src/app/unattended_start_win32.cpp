@@ -51,6 +51,7 @@ void refuse(const choice_origin& origin, std::string_view reason) {
 }  // namespace
 
 bool take_start_choices(const std::vector<std::wstring>& arguments) {
+    start_watching_settings_file();  // also after a bad file: its mending is said
     std::optional<start_choices> from_file;
     if (const std::optional<settings_file_bytes> file = read_start_settings_file()) {
         if (!file->bytes)

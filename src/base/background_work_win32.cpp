@@ -33,17 +33,17 @@ struct work_thread::queue {
     HANDLE work_came = CreateEventW(nullptr, FALSE, FALSE, nullptr);
     std::vector<std::function<void()>> waiting;
 
+    ~queue() { CloseHandle(work_came); }
+
+    // The event is set after each push, so a wake takes whatever came before it.
     void serve() {
         for (;;) {
             WaitForSingleObject(work_came, INFINITE);
-            for (;;) {
-                AcquireSRWLockExclusive(&lock);
-                std::vector<std::function<void()>> taken = std::move(waiting);
-                waiting.clear();
-                ReleaseSRWLockExclusive(&lock);
-                if (taken.empty()) break;
-                for (auto& work : taken) work();
-            }
+            AcquireSRWLockExclusive(&lock);
+            std::vector<std::function<void()>> taken = std::move(waiting);
+            waiting.clear();
+            ReleaseSRWLockExclusive(&lock);
+            for (auto& work : taken) work();
         }
     }
 };

@@ -3,7 +3,8 @@
 // is asked every 30 s on a worker (A2S_INFO at its query port, and an RCON login
 // where RCON is enabled; either answering means it serves), driven by one clock for
 // all slots through the health state machine (server_health.h): it sleeps until
-// the next ask is due, so that a tool whose servers answer wakes twice in 30 s. Ready is
+// the next ask is due, so that a tool whose servers answer wakes twice in 30 s
+// (each second while an ask is out or judging is held). Ready is
 // said once; a server that answered once and then no more for MINUTES is restarted
 // as a hung server (begin_hang_restart). Nothing is judged while a restart of the
 // slot is under way, while its install updates, or while the slot holds back a

@@ -48,6 +48,16 @@ const read_case read_cases[] = {
      L"log=D:\\日志\\watch log.txt steamcmd=C:\\steam cmd\\steamcmd.exe"},
     {"a full-width blank around a value", L"[Slot3]\r\nProcess=\x3000服务端.exe\x3000\r\n", L"slot3=服务端.exe,,"},
     {"an empty file", L"", L""},
+    {"blanks after the commas of the times", L"[Slot1]\r\nProcess=a\r\nRestart=4:00, 16:00\r\n", L"slot1=a,,240|960"},
+    {"full-width digits, colon and comma from a Chinese input method",
+     L"[ConanDeploy]\r\nHangCheck=\xFF15\r\n[Slot1]\r\nProcess=a\r\nInterval=\xFF13\xFF10\r\n"
+     L"Restart=\xFF14\xFF1A\xFF10\xFF10\xFF0C" L"16:00\r\nWatch=\xFF59\xFF45\xFF53\r\n",
+     L"hangcheck=5 slot1=a,30,240|960,watch"},
+    {"a remark after a section's header", L"[Slot1] ; \x4E3B\x670D\r\nProcess=a\r\n", L"slot1=a,,"},
+    {"text after a section's header", L"[Slot1] main\r\n", {}, 1, L"[Slot1] main", "(]之后只能写说明)"},
+    {"a quote not closed", L"[ConanDeploy]\r\nLog=\"D:\\a b.txt\r\n", {}, 2, L"Log=\"D:\\a b.txt", "(引号不成对)"},
+    {"an interval with a unit", L"[Slot1]\r\nInterval=5m\r\n", {}, 2, L"Interval=5m", "(大于0的秒数)"},
+    {"an interval with a remark", L"[Slot1]\r\nInterval=30 ; s\r\n", {}, 2, L"Interval=30 ; s", "(大于0的秒数)"},
     {"a key given twice: the second, its line counting remarks and blanks",
      L"[ConanDeploy]\r\nHangCheck=5\r\n; again\r\n\r\n  hangcheck=6 \r\n", {}, 5, L"hangcheck=6", "(重复的键)"},
     {"a key twice in a section given twice", L"[Slot1]\r\nProcess=a\r\n[ConanDeploy]\r\n[slot1]\r\nPROCESS=b\r\n", {}, 5,
@@ -175,6 +185,8 @@ const merge_case merge_cases[] = {
      L"UpdateCheck=60"},
     {"... which /watchN gives", L"[ConanDeploy]\r\nSteamCmd=s.exe\r\nUpdateCheck=60\r\n", {L"/watch1", L"a", L"1"},
      L"steamcmd=s.exe updatecheck=60 slot1=a,1,,watch"},
+    {"of two unmet needs the one higher in the file", L"[ConanDeploy]\r\nUpdateLead=5\r\n[Slot1]\r\nInterval=1\r\nRestart=04:00\r\n",
+     {}, {}, 2, L"UpdateLead=5"},
     {"a switch whose need is not met names the switch", L"[ConanDeploy]\r\nHangCheck=5\r\n", {L"/UpdateLead", L"5"}, {},
      0, L"/UpdateLead"},
 };
@@ -225,6 +237,17 @@ TEST(SettingsFile, TheSampleHoldsEveryKeyCommentedOutAndWorksUncommented) {
     for (std::size_t slot = 0; slot < slot_table.size(); ++slot)
         for (const std::wstring_view key : {L"Process", L"Interval", L"Restart", L"Watch"})
             EXPECT_TRUE(choices.origins.contains(choice_word(key, slot))) << "slot " << slot + 1;
+
+    // Each number's remark, the line above its key, gives the table's range.
+    for (const option_row& row : option_table) {
+        if (!row.number) continue;
+        const std::size_t key = sample.find(L"\n;" + std::wstring(row.key) + L"=");
+        ASSERT_NE(key, std::wstring::npos);
+        const std::size_t remark = sample.rfind(L'\n', key - 1);
+        const std::wstring range = L"(" + std::to_wstring(row.lowest) + L"到" + std::to_wstring(row.highest);
+        EXPECT_NE(sample.substr(remark, key - remark).find(range), std::wstring::npos)
+            << std::string(row.key.begin(), row.key.end());
+    }
 }
 
 TEST(SettingsFile, TheBoxNamesTheLineAndWhy) {
