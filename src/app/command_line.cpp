@@ -16,8 +16,7 @@ std::optional<switch_name> switch_of(const std::wstring& argument) {
     if (argument.size() < 2 || (argument[0] != L'/' && argument[0] != L'-')) return std::nullopt;
     std::wstring word;
     for (wchar_t c : argument.substr(1)) word += ascii_lower(c);
-    for (const option_row& row : option_table)
-        if (word == choice_word(row.key)) return switch_name{word, std::nullopt};
+    if (option_of(word)) return switch_name{word, std::nullopt};
     for (const std::wstring_view slot_word : {watch_key, restart_key})
         if (word.size() > slot_word.size() && word.starts_with(slot_word) &&
             word.find_first_not_of(L"0123456789", slot_word.size()) == std::wstring::npos)
@@ -58,11 +57,11 @@ std::variant<start_choices, std::wstring> parse_command_switches(std::span<const
         at += count;
         const std::wstring& first = (*value)[0];
         if (!slot) {
-            for (const option_row& row : option_table) {
-                if (name->word != choice_word(row.key)) continue;
-                if (row.text) parsed.*row.text = first;
-                if (row.number && !(parsed.*row.number = whole_number_of(first, row.lowest, row.highest))) return first;
-            }
+            const option_row& row = *option_of(name->word);
+            if (row.secret) parsed.origins.set(word, {0, argument + L" " + shown_value(row, first)});
+            if (row.text && row.usable && !row.usable(first)) return shown_value(row, first);
+            if (row.text) parsed.*row.text = first;
+            if (row.number && !(parsed.*row.number = whole_number_of(first, row.lowest, row.highest))) return first;
             continue;
         }
         slot_choice& choice = parsed.slots[*slot] ? *parsed.slots[*slot] : parsed.slots[*slot].emplace();
@@ -89,5 +88,6 @@ std::string unusable_command_line_message(std::string_view argument) {
     const std::string last_slot = std::to_string(slot_table.size());
     return "命令行参数无效,请检查: " + std::string(argument) + "\n用法: /watch1 进程名 秒数 … /watch" + last_slot +
            " 进程名 秒数 /restart1 时:分[,时:分…] … /restart" + last_slot +
-           " 时:分 /backups 份数 /stopgrace 秒数 /log 文件名 /steamcmd 路径 /updatecheck 分钟 /updatelead 分钟 /hangcheck 分钟 /crashloop 次数";
+           " 时:分 /backups 份数 /stopgrace 秒数 /log 文件名 /steamcmd 路径 /updatecheck 分钟 /updatelead 分钟 /hangcheck 分钟 /crashloop 次数"
+           " /webhook 网址 /webhookevents 事件";
 }

@@ -1,8 +1,8 @@
 #include "app/settings_file.h"
 
 #include <optional>
-#include <set>
 
+#include "base/ascii_case.h"
 #include "base/text_encodings.h"
 #include "watchdog/interval.h"
 
@@ -80,6 +80,7 @@ std::optional<std::size_t> slot_of_section(const std::wstring& section) {
 std::optional<std::string> take_option(start_choices& choices, const option_row& row, std::wstring_view value) {
     if (row.text) {
         if (value.empty()) return "(不能为空)";
+        if (row.usable && !row.usable(value)) return row.refusal;
         choices.*row.text = std::wstring(value);
         return std::nullopt;
     }
@@ -110,6 +111,16 @@ std::optional<std::string> take_slot_key(slot_choice& slot, const std::wstring& 
     return std::nullopt;
 }
 
+// The line as a box may show it: a URL in it (a webhook's, whose token is its
+// secret) is cut after the webhook's id, whatever key or mistake the line holds.
+std::wstring line_shown(std::wstring_view line) {
+    const std::size_t scheme = line.find(L"://");
+    if (scheme == std::wstring_view::npos) return std::wstring(line);
+    std::size_t start = scheme;
+    while (start > 0 && ascii_lower(line[start - 1]) >= L'a' && ascii_lower(line[start - 1]) <= L'z') --start;
+    return std::wstring(line.substr(0, start)) + shown_value(*option_of(L"webhook"), line.substr(start));
+}
+
 bool slot_key(const std::wstring& key) {
     return key == process_key || key == interval_key || key == restart_key || key == watch_key;
 }
@@ -135,7 +146,7 @@ std::variant<start_choices, settings_file_refusal> read_settings_file(std::wstri
         ++number;
         if (written.ends_with(L'\r')) written.remove_suffix(1);
         const std::wstring_view line = trimmed(written);
-        const auto refused = [&](std::string reason) { return settings_file_refusal{number, std::wstring(line), reason}; };
+        const auto refused = [&](std::string reason) { return settings_file_refusal{number, line_shown(line), reason}; };
         if (line.empty() || line.front() == L';' || line.front() == L'#') continue;
         if (line.front() == L'[') {
             const std::size_t close = line.find(L']');
@@ -157,13 +168,11 @@ std::variant<start_choices, settings_file_refusal> read_settings_file(std::wstri
         }
 
         const std::optional<std::size_t> slot = slot_of_section(*section);
-        const option_row* option = nullptr;
-        for (const option_row& row : option_table)
-            if (!slot && key == choice_word(row.key)) option = &row;
+        const option_row* option = slot ? nullptr : option_of(key);
         if (!option && !(slot && slot_key(key))) return refused("(未知的键)");
         const std::wstring word = choice_word(key, slot);  // "restart2": a slot's key as its switch's word
         if (choices.origins.contains(word)) return refused("(重复的键)");
-        choices.origins.set(word, {number, std::wstring(line)});
+        choices.origins.set(word, {number, line_shown(line)});
         std::optional<std::string> reason;
         if (option)
             reason = take_option(choices, *option, value);

@@ -1,8 +1,36 @@
 #include "app/start_choices.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "base/ascii_case.h"
+#include "base/text_encodings.h"
+
+namespace {
+
+// A URL or a list of words: any character past ASCII can be no part of a usable one.
+std::string ascii_of(std::wstring_view text) {
+    std::string ascii;
+    for (const wchar_t c : text) ascii += c < 0x80 ? static_cast<char>(c) : '?';
+    return ascii;
+}
+
+}  // namespace
+
+bool usable_webhook(std::wstring_view url) { return usable_webhook_url(ascii_of(url)); }
+bool usable_notice_events(std::wstring_view list) { return notice_events_of(ascii_of(list)).has_value(); }
+
+std::wstring shown_value(const option_row& row, std::wstring_view value) {
+    if (!row.secret) return std::wstring(value);
+    const std::u16string shown = to_utf16(shown_webhook_url(ascii_of(value)), code_page::window);
+    return std::wstring(shown.begin(), shown.end());
+}
+
+const option_row* option_of(std::wstring_view word) {
+    for (const option_row& row : option_table)
+        if (choice_word(word) == choice_word(row.key)) return &row;
+    return nullptr;
+}
 
 std::wstring choice_word(std::wstring_view word, std::optional<std::size_t> slot) {
     std::wstring lower;
@@ -81,9 +109,15 @@ std::optional<unmet_need> first_unmet_need(const start_choices& choices) {
              !s->watch || (has_process && choices.origins.contains(choice_word(interval_key, slot))),
              "(需要同一节的Process和Interval)");
     }
-    const auto word_of = [](std::optional<int> start_choices::*number) {
-        for (const option_row& row : option_table)
-            if (row.number == number) return choice_word(row.key);
+    const auto word_of = [](auto member) {
+        for (const option_row& row : option_table) {
+            bool same = false;
+            if constexpr (std::is_same_v<decltype(member), std::optional<int> start_choices::*>)
+                same = row.number == member;
+            else
+                same = row.text == member;
+            if (same) return choice_word(row.key);
+        }
         return std::wstring();
     };
     const bool restarts = any_restart || choices.update_check;
@@ -92,6 +126,7 @@ std::optional<unmet_need> first_unmet_need(const start_choices& choices) {
     need(word_of(&start_choices::update_check), choices.steamcmd && any_watch(choices),
          "(需要SteamCmd和一个Watch=yes的Slot)");
     need(word_of(&start_choices::update_lead), choices.update_check.has_value(), "(需要UpdateCheck)");
+    need(word_of(&start_choices::webhook_events), choices.webhook.has_value(), "(需要Webhook)");
     // The first as the operator reads them: the command line's, then the file's from the top.
     if (unmet.empty()) return std::nullopt;
     return *std::ranges::min_element(unmet, {}, [](const unmet_need& u) { return u.origin.line; });

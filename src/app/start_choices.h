@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "health/server_health.h"
+#include "notices/webhook_message.h"
 #include "restarts/restart_schedule.h"
 #include "watchdog/crash_loop.h"
 #include "watchdog/slot_table.h"
@@ -65,19 +66,28 @@ struct start_choices {
     std::optional<int> update_lead;
     std::optional<int> crash_loop;
     std::optional<int> hang_check;
+    std::optional<std::wstring> webhook;         // a Discord webhook's URL
+    std::optional<std::wstring> webhook_events;  // the events it is sent, as given
     choice_origins origins;
 };
 
 // The tool-wide choices: a switch /word VALUE and a key Word=VALUE of
 // [ConanDeploy], the word being the key in lower case. A number lies from lowest
-// to highest; a text is any value that is not empty.
+// to highest; a text is any value that is not empty and that its check takes.
 struct option_row {
     std::wstring_view key;
     int lowest = 0, highest = 0;
     const char* unit = "";                         // of the range, in a refusal: "(10到1440分钟)"
     std::optional<int> start_choices::*number = nullptr;
     std::optional<std::wstring> start_choices::*text = nullptr;
+    bool (*usable)(std::wstring_view) = nullptr;   // a text's check, where it has one
+    const char* refusal = "";                      // why, when the check fails
+    bool secret = false;                           // shown cut wherever the tool shows it
 };
+
+// The webhook's checks (webhook_message.h), for the table.
+bool usable_webhook(std::wstring_view url);
+bool usable_notice_events(std::wstring_view list);
 
 inline constexpr std::array option_table{
     option_row{L"Log", 0, 0, "", nullptr, &start_choices::log_file},
@@ -88,7 +98,16 @@ inline constexpr std::array option_table{
     option_row{L"UpdateLead", 1, 60, "分钟", &start_choices::update_lead},
     option_row{L"HangCheck", hang_minutes_least, hang_minutes_most, "分钟", &start_choices::hang_check},
     option_row{L"CrashLoop", crash_loop_count_least, crash_loop_count_most, "次", &start_choices::crash_loop},
+    option_row{L"Webhook", 0, 0, "", nullptr, &start_choices::webhook, usable_webhook, "(须以https://或http://开头)", true},
+    option_row{L"WebhookEvents", 0, 0, "", nullptr, &start_choices::webhook_events, usable_notice_events,
+               "(可选crash,hang,loop,restart,update,backup,start,以逗号分隔)"},
 };
+
+// The value as the tool may show it: a secret's cut (shown_webhook_url).
+std::wstring shown_value(const option_row& row, std::wstring_view value);
+
+// The row of a key or switch word, any letter case; null when there is none.
+const option_row* option_of(std::wstring_view word);
 
 // A slot's switches and keys: /watchN gives its process and interval.
 inline constexpr std::wstring_view watch_key = L"watch", restart_key = L"restart";

@@ -13,6 +13,7 @@
 #include "base/log_file.h"
 #include "base/message_box.h"
 #include "base/run_directory.h"
+#include "notices/notices.h"
 #include "settings/load_settings.h"
 
 namespace {
@@ -52,7 +53,8 @@ int program_start() {
     SetFocus(handle_of(control::服务器名称输入框));
     start_unattended();
     const int exit_code = run_message_loop(window);
-    finish_log_file(2000);  // the lines still on their way, but no longer than that
+    finish_notices(3000);   // the messages still waiting, but no longer than that
+    finish_log_file(2000);  // the lines still on their way, likewise
     return exit_code;
 }
 

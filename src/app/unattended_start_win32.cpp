@@ -16,6 +16,7 @@
 #include "base/run_directory.h"
 #include "base/wide_text_win32.h"
 #include "health/slot_health.h"
+#include "notices/notices.h"
 #include "restarts/planned_restarts.h"
 #include "updates/server_updates.h"
 #include "watchdog/monitor_slots.h"
@@ -46,6 +47,23 @@ namespace {
 void refuse(const choice_origin& origin, std::string_view reason) {
     if (origin.line == 0) return show_message(unusable_command_line_message(narrow(origin.text)));
     show_message(settings_file_refusal_message(origin.line, narrow(origin.text), reason));
+}
+
+// The server's name from the window, in bold: several servers may share a channel.
+std::string server_name_prefix() { return bold_server_name(read_text(control::服务器名称输入框)); }
+
+void start_webhook(const std::wstring& url, const std::wstring& events) {
+    start_notices(url, *notice_events_of(narrow(events)));
+    set_log_listener([](std::string_view line) { notice_log_line(line, server_name_prefix()); });
+    append_log_line("Discord通知已启用: " + narrow(shown_value(*option_of(L"webhook"), url)) + " ");
+}
+
+// One message that the slots watch, so that the operator sees the webhook works.
+void notice_watching() {
+    std::string words;
+    for (const slot& s : slot_table)
+        if (slot_started(s)) words += (words.empty() ? "" : "、") + std::string(s.process_word);
+    if (!words.empty()) notice_text(notice_event::start, "ConanDeploy已启动,监控中: " + words + " ", server_name_prefix());
 }
 
 }  // namespace
@@ -90,6 +108,8 @@ void start_unattended() {
     std::vector<refusal> refusals;
     if (requested->log_file) start_log_file(path_from(run_directory(), *requested->log_file), narrow(*requested->log_file));
     if (settings_file_read) append_log_line("已读取设置文件: " + std::string(settings_file_name) + " ");
+    if (requested->webhook)
+        start_webhook(*requested->webhook, requested->webhook_events.value_or(widen(default_notice_events)));
     if (requested->stop_grace) set_stop_grace(*requested->stop_grace);
     if (requested->crash_loop) set_crash_loop(*requested->crash_loop);
     if (requested->hang_check) set_hang_check(*requested->hang_check);
@@ -118,5 +138,6 @@ void start_unattended() {
     }
     // One refusal keeps its own words, as the button would show them.
     if (refusals.size() == 1) box = refusals.front().text;
+    notice_watching();
     if (!box.empty()) show_message(box);
 }

@@ -17,6 +17,7 @@
 #include "base/log.h"
 #include "base/log_file.h"
 #include "base/wide_text_win32.h"
+#include "notices/notices.h"
 
 namespace {
 
@@ -145,6 +146,10 @@ LRESULT CALLBACK main_window_proc(HWND window, UINT message, WPARAM w, LPARAM l)
         default:
             if (message == log_file_news_message) {
                 take_log_file_news(static_cast<int>(w));
+                return 0;
+            }
+            if (message == notice_news_message) {
+                take_notice_news();
                 return 0;
             }
             if (message == close_request_message) {

@@ -7,10 +7,19 @@
 #include "base/controls.h"
 #include "base/log_queue.h"
 
+namespace {
+
+void (*log_listener)(std::string_view line) = nullptr;
+
+}  // namespace
+
+void set_log_listener(void (*listener)(std::string_view line)) { log_listener = listener; }
+
 void append_log_line(std::string_view message) {
     const std::string line = std::string(message) + time_stamp_text(current_time());
     add_line(control::日志框, line);
     add_to_log_file(line);
+    if (log_listener) log_listener(line);
 }
 
 // The failure is the window's alone; the recovery follows the kept lines into the file.

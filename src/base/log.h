@@ -12,5 +12,8 @@
 // reach the file then, in order.
 void append_log_line(std::string_view message);
 
+// From now on each line, as the log shows it, also to the listener (the notices).
+void set_log_listener(void (*listener)(std::string_view line));
+
 // Says the log file writer's news (log_file.h) in the log.
 void take_log_file_news(int news);

@@ -110,7 +110,7 @@ TEST(Startup, WithoutTheServerExecutableOneBoxThenCloseAndExitZero) {
 
 const std::wstring usage =
     L"\n用法: /watch1 进程名 秒数 … /watch4 进程名 秒数 /restart1 时:分[,时:分…] … /restart4 时:分 /backups 份数 /stopgrace 秒数 /log 文件名"
-    L" /steamcmd 路径 /updatecheck 分钟 /updatelead 分钟 /hangcheck 分钟 /crashloop 次数";
+    L" /steamcmd 路径 /updatecheck 分钟 /updatelead 分钟 /hangcheck 分钟 /crashloop 次数 /webhook 网址 /webhookevents 事件";
 
 struct unusable_case {
     const wchar_t* arguments;

@@ -57,6 +57,11 @@ const read_case read_cases[] = {
     {"text after a section's header", L"[Slot1] main\r\n", {}, 1, L"[Slot1] main", "(]之后只能写说明)"},
     {"a quote not closed", L"[ConanDeploy]\r\nLog=\"D:\\a b.txt\r\n", {}, 2, L"Log=\"D:\\a b.txt", "(引号不成对)"},
     {"an interval with a unit", L"[Slot1]\r\nInterval=5m\r\n", {}, 2, L"Interval=5m", "(大于0的秒数)"},
+    {"a webhook and the events it is sent",
+     L"[ConanDeploy]\r\nWebhook=https://discord.com/api/webhooks/1/TOKEN\r\nWebhookEvents=crash, Update\r\n",
+     L"webhook=https://discord.com/api/webhooks/1/TOKEN webhookevents=crash, Update"},
+    {"an event that is none", L"[ConanDeploy]\r\nWebhookEvents=crash,reboot\r\n", {}, 2, L"WebhookEvents=crash,reboot",
+     "(可选crash,hang,loop,restart,update,backup,start,以逗号分隔)"},
     {"an interval with a remark", L"[Slot1]\r\nInterval=30 ; s\r\n", {}, 2, L"Interval=30 ; s", "(大于0的秒数)"},
     {"a key given twice: the second, its line counting remarks and blanks",
      L"[ConanDeploy]\r\nHangCheck=5\r\n; again\r\n\r\n  hangcheck=6 \r\n", {}, 5, L"hangcheck=6", "(重复的键)"},
@@ -187,6 +192,7 @@ const merge_case merge_cases[] = {
      L"steamcmd=s.exe updatecheck=60 slot1=a,1,,watch"},
     {"of two unmet needs the one higher in the file", L"[ConanDeploy]\r\nUpdateLead=5\r\n[Slot1]\r\nInterval=1\r\nRestart=04:00\r\n",
      {}, {}, 2, L"UpdateLead=5"},
+    {"events without a webhook", L"[ConanDeploy]\r\nWebhookEvents=crash\r\n", {}, {}, 2, L"WebhookEvents=crash"},
     {"a switch whose need is not met names the switch", L"[ConanDeploy]\r\nHangCheck=5\r\n", {L"/UpdateLead", L"5"}, {},
      0, L"/UpdateLead"},
 };
@@ -247,6 +253,32 @@ TEST(SettingsFile, TheSampleHoldsEveryKeyCommentedOutAndWorksUncommented) {
         const std::wstring range = L"(" + std::to_wstring(row.lowest) + L"到" + std::to_wstring(row.highest);
         EXPECT_NE(sample.substr(remark, key - remark).find(range), std::wstring::npos)
             << std::string(row.key.begin(), row.key.end());
+    }
+}
+
+// The webhook's token lets anyone post as the webhook: no box names it, whatever
+// the mistake around it.
+TEST(SettingsFile, AWebhooksTokenIsNeverShown) {
+    const struct {
+        const char* what;
+        std::wstring file;
+        std::vector<std::wstring> arguments;
+    } cases[] = {
+        {"no URL a webhook takes", L"[ConanDeploy]\r\nWebhook=ftp://discord.com/api/webhooks/1/TOKEN\r\n", {}},
+        {"given twice", L"[ConanDeploy]\r\nWebhook=https://discord.com/api/webhooks/1/TOKEN\r\nwebhook=\"https://discord.com/api/webhooks/1/TOKEN\"\r\n", {}},
+        {"no = in its line", L"[ConanDeploy]\r\nWebhook https://discord.com/api/webhooks/1/TOKEN\r\n", {}},
+        {"a quote not closed", L"[ConanDeploy]\r\nWebhook=\"https://discord.com/api/webhooks/1/TOKEN\r\n", {}},
+        {"a switch's value", L"", {L"/webhook", L"discord.com/api/webhooks/1/TOKEN"}},
+    };
+    for (const auto& c : cases) {
+        std::wstring shown;
+        const auto file = read_settings_file(c.file);
+        if (const auto* refusal = std::get_if<settings_file_refusal>(&file)) shown = refusal->text;
+        const auto line = parse_command_line(c.arguments);
+        if (const auto* argument = std::get_if<std::wstring>(&line)) shown = *argument;
+        EXPECT_FALSE(shown.empty()) << c.what << ": taken";
+        EXPECT_EQ(shown.find(L"TOKEN"), std::wstring::npos) << c.what << ": " << std::string(shown.begin(), shown.end());
+        EXPECT_NE(shown.find(L"webhooks/1/"), std::wstring::npos) << c.what << ": the id names it";
     }
 }
 

@@ -1,0 +1,192 @@
+#include "notices/webhook_message.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <limits>
+
+#include "base/ascii_case.h"
+#include "base/text_encodings.h"
+
+namespace {
+
+// Code page 936: a byte of 0x81 to 0xFE leads a double-byte character whose second
+// byte may look like a backslash or an underscore. Walks step over it.
+std::size_t character_bytes(std::string_view text, std::size_t at) {
+    const auto byte = static_cast<unsigned char>(text[at]);
+    return byte >= 0x81 && byte <= 0xFE && at + 1 < text.size() ? 2 : 1;
+}
+
+bool starts_folded(std::string_view text, std::string_view lower_start) {
+    return text.size() >= lower_start.size() &&
+           std::ranges::equal(text.substr(0, lower_start.size()), lower_start,
+                              [](char a, char b) { return ascii_lower(a) == b; });
+}
+
+// Where the scheme's "://" ends (0 without one) and the host begins and ends; a
+// user name and password before an @ are no part of the host.
+struct url_parts {
+    std::size_t scheme_end, host_begin, host_end;
+};
+
+url_parts parts_of(std::string_view url) {
+    const std::size_t scheme = url.find("://");
+    const std::size_t scheme_end = scheme < url.find_first_of("/\\?#") ? scheme + 3 : 0;
+    const std::size_t host_end = std::min(url.find_first_of("/\\?#", scheme_end), url.size());
+    const std::size_t user = url.substr(scheme_end, host_end - scheme_end).rfind('@');
+    return {scheme_end, user == std::string_view::npos ? scheme_end : scheme_end + user + 1, host_end};
+}
+
+// The end of a webhook's ID after the host, as in /api/webhooks/ID/TOKEN or
+// /api/v10/webhooks/ID/TOKEN; nothing for a path of another shape.
+std::optional<std::size_t> webhook_id_end(std::string_view url, std::size_t path) {
+    std::string_view rest = url.substr(path);
+    if (!starts_folded(rest, "/api/")) return std::nullopt;
+    rest.remove_prefix(5);
+    if (starts_folded(rest, "v") && rest.size() > 1 && rest[1] >= '0' && rest[1] <= '9') {
+        const std::size_t slash = rest.find('/');
+        if (slash == std::string_view::npos) return std::nullopt;
+        rest.remove_prefix(slash + 1);
+    }
+    if (!starts_folded(rest, "webhooks/")) return std::nullopt;
+    rest.remove_prefix(9);
+    const std::size_t id = std::min(rest.find_first_of("/\\?#"), rest.size());
+    if (id == 0) return std::nullopt;
+    return url.size() - rest.size() + id;
+}
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string_view::npos) return {};
+    return text.substr(begin, text.find_last_not_of(" \t") + 1 - begin);
+}
+
+bool contains_at_character(std::string_view text, std::string_view fragment) {
+    for (std::size_t at = 0; at + fragment.size() <= text.size(); at += character_bytes(text, at))
+        if (text.substr(at, fragment.size()) == fragment) return true;
+    return false;
+}
+
+// Code points of the text as sent: its UTF-16 units but the second of each pair.
+std::size_t characters_sent(std::string_view text) {
+    const std::u16string units = to_utf16(text, code_page::window);
+    return static_cast<std::size_t>(std::ranges::count_if(units, [](char16_t u) { return u < 0xDC00 || u > 0xDFFF; }));
+}
+
+// The most a message's lines may take: the note of dropped messages may go in front.
+std::size_t message_characters_most() {
+    return content_characters_most - characters_sent(dropped_note(std::numeric_limits<std::uint64_t>::max()));
+}
+
+// The bytes of the longest head of the line, whole characters, that fits after the
+// message begun; at least one character, so that every message takes something.
+std::size_t head_that_fits(std::string_view begun, std::string_view line, std::size_t most) {
+    std::vector<std::size_t> ends;
+    for (std::size_t at = 0; at < line.size();) ends.push_back(at += character_bytes(line, at));
+    if (ends.empty()) return 0;
+    const auto over = std::ranges::partition_point(ends, [&](std::size_t end) {
+        return characters_sent(std::string(begun).append(line.substr(0, end))) <= most;
+    });
+    return over == ends.begin() ? ends.front() : *std::prev(over);
+}
+
+}  // namespace
+
+bool usable_webhook_url(std::string_view url) {
+    if (!starts_folded(url, "https://") && !starts_folded(url, "http://")) return false;
+    const url_parts parts = parts_of(url);
+    return parts.host_end > parts.host_begin;
+}
+
+std::string shown_webhook_url(std::string_view url) {
+    const url_parts parts = parts_of(url);
+    const std::size_t kept = webhook_id_end(url, parts.host_end).value_or(parts.host_end);
+    return std::string(url.substr(0, parts.scheme_end)).append(url.substr(parts.host_begin, kept - parts.host_begin)) +
+           "/…";
+}
+
+std::optional<std::vector<notice_event>> notice_events_of(std::string_view list) {
+    std::vector<notice_event> events;
+    for (std::size_t begin = 0; begin <= list.size();) {
+        const std::size_t comma = std::min(list.find(',', begin), list.size());
+        const std::string_view word = trimmed(list.substr(begin, comma - begin));
+        const auto known = std::ranges::find_if(notice_event_words, [&](const notice_event_word& w) {
+            return word.size() == w.word.size() && starts_folded(word, w.word);
+        });
+        if (known == std::end(notice_event_words) || std::ranges::find(events, known->event) != events.end())
+            return std::nullopt;
+        events.push_back(known->event);
+        begin = comma + 1;
+    }
+    return events;
+}
+
+std::optional<notice_event> event_of_line(std::string_view line) {
+    for (const notice_line_fragment& row : notice_line_fragments)
+        if (contains_at_character(line, row.fragment)) return row.event;
+    return std::nullopt;
+}
+
+std::string bold_server_name(std::string_view window_name) {
+    if (window_name.empty()) return {};
+    std::string bold = "**";
+    for (std::size_t at = 0; at < window_name.size();) {
+        const std::size_t size = character_bytes(window_name, at);
+        if (size == 1 && std::string_view("*_~`\\").find(window_name[at]) != std::string_view::npos) bold += '\\';
+        bold.append(window_name.substr(at, size));
+        at += size;
+    }
+    return bold + "** ";
+}
+
+std::string webhook_json(std::string_view content) {
+    std::string json = R"({"username":"ConanDeploy","content":")";
+    for (const char c : utf8_from_window_text(content)) {
+        switch (c) {
+            case '"': json += "\\\""; break;
+            case '\\': json += "\\\\"; break;
+            case '\n': json += "\\n"; break;
+            case '\r': json += "\\r"; break;
+            case '\t': json += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    char escaped[8];
+                    std::snprintf(escaped, sizeof escaped, "\\u%04X", static_cast<unsigned char>(c));
+                    json += escaped;
+                } else {
+                    json += c;
+                }
+        }
+    }
+    // No @everyone or role in a log line or a server's name pings the channel.
+    return json + "\",\"allowed_mentions\":{\"parse\":[]}}";
+}
+
+std::string dropped_note(std::uint64_t dropped) { return "(另有" + std::to_string(dropped) + "条通知未能发送)\n"; }
+
+std::vector<std::string> messages_due(std::deque<notice_line>& waiting, std::string_view prefix,
+                                      std::uint64_t now_ms, bool flush) {
+    const std::size_t most = message_characters_most();
+    std::vector<std::string> messages;
+    while (!waiting.empty() && (flush || now_ms >= waiting.front().at_ms + notice_gathered_ms)) {
+        std::string message(prefix);
+        for (bool first = true; !waiting.empty(); first = false) {
+            std::string& line = waiting.front().text;
+            std::string joined = message + (first ? "" : "\n") + line;
+            if (characters_sent(joined) <= most) {
+                message = std::move(joined);
+                waiting.pop_front();
+                continue;
+            }
+            if (first) {
+                const std::size_t head = head_that_fits(message, line, most);
+                message += line.substr(0, head);
+                line.erase(0, head);
+                if (line.empty()) waiting.pop_front();
+            }
+            break;
+        }
+        messages.push_back(std::move(message));
+    }
+    return messages;
+}
