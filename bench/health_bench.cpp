@@ -8,16 +8,15 @@
 //     nothing, as a hung server does. The goal, as for the world's copy, is 100 ms.
 #include <winsock2.h>
 
-#include <atomic>
 #include <cstdio>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "../tests/e2e/driver.h"
 #include "answer_probe.h"
 #include "bench_report.h"
 #include "process_cpu.h"
+#include "silent_ports.h"
 #include "watchdog/slot_table.h"
 
 namespace {
@@ -118,69 +117,6 @@ void idle_figures() {
     std::printf("\nOf the threads' time, the window's thread had %.4f %% and %.4f %%: the asks' threads and Wine's\n"
                 "own had the rest.\n", shares[6], shares[7]);
 }
-
-// A query port and an RCON port that take every request and answer nothing; the
-// asks that reach them are counted.
-class silent_ports {
-public:
-    silent_ports(int query_port, int rcon_port) {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        udp_ = bound(SOCK_DGRAM, query_port);
-        tcp_ = bound(SOCK_STREAM, rcon_port);
-        listen(tcp_, 8);
-        thread_ = std::thread([this] { take_requests(); });
-    }
-    ~silent_ports() {
-        taking_ = false;
-        thread_.join();
-        for (SOCKET s : held_) closesocket(s);
-        closesocket(udp_);
-        closesocket(tcp_);
-    }
-    silent_ports(const silent_ports&) = delete;
-    silent_ports& operator=(const silent_ports&) = delete;
-
-    int datagrams() const { return datagrams_; }
-    int connections() const { return connections_; }
-
-private:
-    static SOCKET bound(int type, int port) {
-        const SOCKET s = socket(AF_INET, type, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<u_short>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        return s;
-    }
-
-    void take_requests() {
-        while (taking_) {
-            fd_set readable;
-            FD_ZERO(&readable);
-            FD_SET(udp_, &readable);
-            FD_SET(tcp_, &readable);
-            for (SOCKET s : held_) FD_SET(s, &readable);
-            timeval wait{0, 200000};
-            if (select(0, &readable, nullptr, nullptr, &wait) <= 0) continue;
-            char bytes[1500];
-            if (FD_ISSET(udp_, &readable) && recv(udp_, bytes, sizeof bytes, 0) > 0) ++datagrams_;
-            if (FD_ISSET(tcp_, &readable)) {
-                const SOCKET accepted = accept(tcp_, nullptr, nullptr);
-                if (accepted != INVALID_SOCKET) held_.push_back(accepted), ++connections_;
-            }
-            for (SOCKET s : held_)  // the login is read and left unanswered
-                if (FD_ISSET(s, &readable)) recv(s, bytes, sizeof bytes, 0);
-        }
-    }
-
-    SOCKET udp_ = INVALID_SOCKET, tcp_ = INVALID_SOCKET;
-    std::vector<SOCKET> held_;  // at most a few: one login each ask
-    std::atomic<bool> taking_{true};
-    std::atomic<int> datagrams_{0}, connections_{0};
-    std::thread thread_;
-};
 
 void silent_server_figures() {
     temp_folder folder(L"health-bench-silent");
