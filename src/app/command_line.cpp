@@ -31,9 +31,7 @@ std::optional<std::size_t> slot_of(const std::wstring& number) {
     return std::nullopt;
 }
 
-}  // namespace
-
-std::variant<start_choices, std::wstring> parse_command_switches(std::span<const std::wstring> arguments) {
+std::variant<start_choices, std::wstring> parse_switches(std::span<const std::wstring> arguments) {
     start_choices parsed;
     // The values after the switch at, or nothing when one is missing or is a switch.
     const auto values = [&](std::size_t at, std::size_t count) -> std::optional<std::span<const std::wstring>> {
@@ -59,7 +57,7 @@ std::variant<start_choices, std::wstring> parse_command_switches(std::span<const
         if (!slot) {
             const option_row& row = *option_of(name->word);
             if (row.secret) parsed.origins.set(word, {0, argument + L" " + shown_value(row, first)});
-            if (row.text && row.usable && !row.usable(first)) return shown_value(row, first);
+            if (row.text && row.usable && !row.usable(first)) return first;
             if (row.text) parsed.*row.text = first;
             if (row.number && !(parsed.*row.number = whole_number_of(first, row.lowest, row.highest))) return first;
             continue;
@@ -74,6 +72,15 @@ std::variant<start_choices, std::wstring> parse_command_switches(std::span<const
         if (!times) return first;
         choice.restart_times = *times;
     }
+    return parsed;
+}
+
+}  // namespace
+
+std::variant<start_choices, std::wstring> parse_command_switches(std::span<const std::wstring> arguments) {
+    auto parsed = parse_switches(arguments);
+    // The argument a box will name: a webhook's URL in it cut, whatever switch it came with.
+    if (auto* unusable = std::get_if<std::wstring>(&parsed)) *unusable = without_webhook_tokens(*unusable);
     return parsed;
 }
 

@@ -111,16 +111,6 @@ std::optional<std::string> take_slot_key(slot_choice& slot, const std::wstring& 
     return std::nullopt;
 }
 
-// The line as a box may show it: a URL in it (a webhook's, whose token is its
-// secret) is cut after the webhook's id, whatever key or mistake the line holds.
-std::wstring line_shown(std::wstring_view line) {
-    const std::size_t scheme = line.find(L"://");
-    if (scheme == std::wstring_view::npos) return std::wstring(line);
-    std::size_t start = scheme;
-    while (start > 0 && ascii_lower(line[start - 1]) >= L'a' && ascii_lower(line[start - 1]) <= L'z') --start;
-    return std::wstring(line.substr(0, start)) + shown_value(*option_of(L"webhook"), line.substr(start));
-}
-
 bool slot_key(const std::wstring& key) {
     return key == process_key || key == interval_key || key == restart_key || key == watch_key;
 }
@@ -146,7 +136,7 @@ std::variant<start_choices, settings_file_refusal> read_settings_file(std::wstri
         ++number;
         if (written.ends_with(L'\r')) written.remove_suffix(1);
         const std::wstring_view line = trimmed(written);
-        const auto refused = [&](std::string reason) { return settings_file_refusal{number, line_shown(line), reason}; };
+        const auto refused = [&](std::string reason) { return settings_file_refusal{number, without_webhook_tokens(line), reason}; };
         if (line.empty() || line.front() == L';' || line.front() == L'#') continue;
         if (line.front() == L'[') {
             const std::size_t close = line.find(L']');
@@ -172,7 +162,7 @@ std::variant<start_choices, settings_file_refusal> read_settings_file(std::wstri
         if (!option && !(slot && slot_key(key))) return refused("(未知的键)");
         const std::wstring word = choice_word(key, slot);  // "restart2": a slot's key as its switch's word
         if (choices.origins.contains(word)) return refused("(重复的键)");
-        choices.origins.set(word, {number, line_shown(line)});
+        choices.origins.set(word, {number, without_webhook_tokens(line)});
         std::optional<std::string> reason;
         if (option)
             reason = take_option(choices, *option, value);

@@ -26,6 +26,14 @@ std::wstring shown_value(const option_row& row, std::wstring_view value) {
     return std::wstring(shown.begin(), shown.end());
 }
 
+std::wstring without_webhook_tokens(std::wstring_view text) {
+    const std::string window_text = from_utf16(std::u16string(text.begin(), text.end()), code_page::window);
+    const std::string shown = text_without_webhook_tokens(window_text);
+    if (shown == window_text) return std::wstring(text);  // no round trip through the code page where nothing is cut
+    const std::u16string units = to_utf16(shown, code_page::window);
+    return std::wstring(units.begin(), units.end());
+}
+
 const option_row* option_of(std::wstring_view word) {
     for (const option_row& row : option_table)
         if (choice_word(word) == choice_word(row.key)) return &row;

@@ -106,6 +106,10 @@ inline constexpr std::array option_table{
 // The value as the tool may show it: a secret's cut (shown_webhook_url).
 std::wstring shown_value(const option_row& row, std::wstring_view value);
 
+// Any text a box names (a line of the file, an argument): a webhook's URL in it
+// cut after its id, whatever the mistake around it.
+std::wstring without_webhook_tokens(std::wstring_view text);
+
 // The row of a key or switch word, any letter case; null when there is none.
 const option_row* option_of(std::wstring_view word);
 

@@ -53,9 +53,12 @@ void refuse(const choice_origin& origin, std::string_view reason) {
 std::string server_name_prefix() { return bold_server_name(read_text(control::服务器名称输入框)); }
 
 void start_webhook(const std::wstring& url, const std::wstring& events) {
-    start_notices(url, *notice_events_of(narrow(events)));
-    set_log_listener([](std::string_view line) { notice_log_line(line, server_name_prefix()); });
-    append_log_line("Discord通知已启用: " + narrow(shown_value(*option_of(L"webhook"), url)) + " ");
+    if (!start_notices(url, *notice_events_of(narrow(events))))
+        return append_log_line("Discord通知无法启用: 无法启动工作线程 ");
+    set_log_listener([](std::string_view line) {
+        if (event_of_line(line)) notice_log_line(line, server_name_prefix());
+    });
+    append_log_line("Discord通知已启用: " + shown_webhook_url(narrow(url)) + " ");
 }
 
 // One message that the slots watch, so that the operator sees the webhook works.
@@ -80,8 +83,7 @@ bool take_start_choices(const std::vector<std::wstring>& arguments) {
         from_file = std::move(std::get<start_choices>(read));
     }
     auto parsed = parse_command_switches(arguments);
-    if (const auto* unusable = std::get_if<std::wstring>(&parsed))
-        return show_message(unusable_command_line_message(narrow(*unusable))), false;
+    if (const auto* unusable = std::get_if<std::wstring>(&parsed)) return refuse({0, *unusable}, {}), false;
     start_choices both = from_file ? merged(std::move(*from_file), std::get<start_choices>(parsed))
                                    : std::move(std::get<start_choices>(parsed));
     if (const std::optional<unmet_need> unmet = first_unmet_need(both)) return refuse(unmet->origin, unmet->reason), false;

@@ -85,7 +85,8 @@ std::vector<std::string> take_result(sender_state& state, const post_result& res
             now_ms + retry_after_ms(result.retry_after_body, result.retry_after_header).value_or(rate_limit_wait_ms);
         return {};
     }
-    if (result.kind == post_result::no_answer || (status >= 500 && status < 600)) {
+    // 408: the server timed the request out, as a slow network does: tried again like a 5xx.
+    if (result.kind == post_result::no_answer || status == 408 || (status >= 500 && status < 600)) {
         state.next_try_ms = now_ms + retry_wait_ms(++state.failures);
         if (std::exchange(state.failure_said, true)) return {};
         const std::string reason = status ? "HTTP " + std::to_string(status) : result.failure;
@@ -100,5 +101,6 @@ std::optional<std::uint64_t> retry_after_ms(std::string_view json_body, std::str
     std::optional<std::uint64_t> wait = body_retry_after_ms(json_body);
     if (!wait) wait = thousandths_of(header);
     if (!wait) return std::nullopt;
-    return std::min(*wait, retry_waits_ms[last_wait]);
+    // Not at once again after a 0, nor longer than the longest wait of a failure.
+    return std::clamp<std::uint64_t>(*wait, retry_after_least_ms, retry_waits_ms[last_wait]);
 }

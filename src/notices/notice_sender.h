@@ -23,6 +23,7 @@ inline constexpr std::uint64_t retry_waits_ms[] = {30'000, 60'000, 120'000, 300'
 
 // A rate limit that names no wait.
 inline constexpr std::uint64_t rate_limit_wait_ms = 1000;
+inline constexpr std::uint64_t retry_after_least_ms = 100;
 
 struct sender_state {
     std::deque<std::string> waiting;  // code page 936; the front is the one tried

@@ -1,6 +1,6 @@
 // Notices to a Discord webhook (/webhook URL): the log lines of the events chosen,
 // gathered for up to 5 s into one message that begins with the server's name, and
-// sent by one worker thread that nothing waits for: it retries on its own
+// sent by one worker thread that nothing waits for but the exit: it retries on its own
 // schedule, keeps at most 200 messages, and says in the log only its first
 // failure, its recovery, or that it stopped. Without start_notices nothing here acts.
 #pragma once
@@ -12,8 +12,9 @@
 
 #include "notices/webhook_message.h"
 
-// The webhook's URL (usable_webhook_url) and the events whose lines are sent.
-void start_notices(const std::wstring& url, std::vector<notice_event> events);
+// The webhook's URL (usable_webhook_url) and the events whose lines are sent;
+// false when no worker thread can be had.
+bool start_notices(const std::wstring& url, std::vector<notice_event> events);
 
 // A log line as the log shows it: sent when its event is chosen. prefix: the
 // server's name in bold (bold_server_name), which begins the message.

@@ -54,7 +54,8 @@ void serve(notices& n) {
         for (std::string& message : messages_due(n.waiting, n.prefix, now, n.finishing))
             add_message(n.sender, std::move(message));
         const send_step step = next_send(n.sender, now);
-        n.all_sent = n.waiting.empty() && step.what == send_step::idle;
+        // At the end a try that lies ahead will not come: nothing more is to be waited for.
+        n.all_sent = n.waiting.empty() && (step.what == send_step::idle || (n.finishing && step.what == send_step::wait));
         if (n.all_sent) WakeAllConditionVariable(&n.changed);
         if (step.what == send_step::send) {
             ReleaseSRWLockExclusive(&n.lock);
@@ -80,12 +81,20 @@ void add_line(notices& n, std::string text, std::string prefix) {
 
 }  // namespace
 
-void start_notices(const std::wstring& url, std::vector<notice_event> events) {
+bool start_notices(const std::wstring& url, std::vector<notice_event> events) {
     auto made = std::make_shared<notices>();
     made->url = url;
     made->events = std::move(events);
-    if (!start_thread([made] { serve(*made); })) return;
+    // A fault of the worker (no memory) ends the notices, not the tool.
+    if (!start_thread([made] {
+            try {
+                serve(*made);
+            } catch (...) {
+            }
+        }))
+        return false;
     started = std::move(made);
+    return true;
 }
 
 void notice_log_line(std::string_view line, std::string prefix) {

@@ -1,6 +1,7 @@
 #include "notices/webhook_message.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <iterator>
 #include <limits>
@@ -50,7 +51,8 @@ std::optional<std::size_t> webhook_id_end(std::string_view url, std::size_t path
     }
     if (!starts_folded(rest, "webhooks/")) return std::nullopt;
     rest.remove_prefix(9);
-    const std::size_t id = std::min(rest.find_first_of("/\\?#"), rest.size());
+    // The id is digits: whatever follows them (a token after %2F, ; or a blank) is cut.
+    const std::size_t id = std::min(rest.find_first_not_of("0123456789"), rest.size());
     if (id == 0) return std::nullopt;
     return url.size() - rest.size() + id;
 }
@@ -94,8 +96,26 @@ std::size_t head_that_fits(std::string_view begun, std::string_view line, std::s
 
 bool usable_webhook_url(std::string_view url) {
     if (!starts_folded(url, "https://") && !starts_folded(url, "http://")) return false;
+    if (std::ranges::any_of(url, [](char c) { return static_cast<unsigned char>(c) <= ' '; })) return false;
     const url_parts parts = parts_of(url);
-    return parts.host_end > parts.host_begin;
+    const std::string_view host = url.substr(parts.host_begin, parts.host_end - parts.host_begin);
+    const std::size_t colon = host.rfind(':');
+    if (colon == std::string_view::npos) return !host.empty();
+    const std::string_view port = host.substr(colon + 1);
+    return colon > 0 && !port.empty() && port.size() <= 5 &&
+           port.find_first_not_of("0123456789") == std::string_view::npos && std::stoi(std::string(port)) >= 1 &&
+           std::stoi(std::string(port)) <= 65535;
+}
+
+std::string text_without_webhook_tokens(std::string_view text) {
+    std::string shown(text);
+    for (std::size_t at = 0; at < shown.size(); ++at) {
+        if (!starts_folded(std::string_view(shown).substr(at), "webhooks/")) continue;
+        std::size_t id_end = at + 9;
+        while (id_end < shown.size() && shown[id_end] >= '0' && shown[id_end] <= '9') ++id_end;
+        return shown.substr(0, id_end) + "/…";
+    }
+    return shown;
 }
 
 std::string shown_webhook_url(std::string_view url) {
@@ -130,9 +150,11 @@ std::optional<notice_event> event_of_line(std::string_view line) {
 std::string bold_server_name(std::string_view window_name) {
     if (window_name.empty()) return {};
     std::string bold = "**";
-    for (std::size_t at = 0; at < window_name.size();) {
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < window_name.size() && characters < server_name_characters_most; ++characters) {
         const std::size_t size = character_bytes(window_name, at);
-        if (size == 1 && std::string_view("*_~`\\").find(window_name[at]) != std::string_view::npos) bold += '\\';
+        // Any ASCII punctuation escaped: no markup (||spoiler||, [link](…), <@id>) of a name takes effect.
+        if (size == 1 && std::ispunct(static_cast<unsigned char>(window_name[at]))) bold += '\\';
         bold.append(window_name.substr(at, size));
         at += size;
     }

@@ -12,8 +12,14 @@
 #include <string_view>
 #include <vector>
 
-// https:// or http:// (any letter case) and a host.
+// https:// or http:// (any letter case), a host, a port from 1 to 65535 where one
+// is given, and no blank: a URL the HTTP client can post to.
 bool usable_webhook_url(std::string_view url);
+
+// Any text a box or the log shows that may hold a webhook's URL, whatever the
+// mistake around it (no scheme, a switch forgotten): cut after the id that
+// follows "webhooks/".
+std::string text_without_webhook_tokens(std::string_view text);
 
 // The URL as the log may show it: https://discord.com/api/webhooks/ID/… for a
 // webhook's (also /api/v10/webhooks/), https://HOST/… for any other; no token,
@@ -60,9 +66,12 @@ inline constexpr notice_line_fragment notice_line_fragments[] = {
     {notice_event::update, "服务端已更新"},
     {notice_event::update, "服务端更新失败"},
     {notice_event::update, "服务端更新检查失败"},
+    {notice_event::update, "重新写入设置失败"},  // an update reset settings that could not be written back
+    {notice_event::update, "本次不更新"},        // a restart gave up waiting for steamcmd
     {notice_event::crash, "服务端崩溃,重新启动"},
     {notice_event::crash, "服务端退出代码: "},
     {notice_event::crash, "重新启动失败"},
+    {notice_event::crash, "未重复启动"},  // the server is down and the slot will not start another
     {notice_event::loop, "次在启动后"},
     {notice_event::backup, "存档备份失败"},
 };
@@ -73,6 +82,7 @@ std::optional<notice_event> event_of_line(std::string_view line);
 // "**NAME** " in front of each message, Discord's markdown characters in the name
 // escaped; nothing for an empty name. The name is code page 936.
 std::string bold_server_name(std::string_view window_name);
+inline constexpr std::size_t server_name_characters_most = 100;  // a longer name is cut: every message bears it
 
 // The body to post: {"username":"ConanDeploy","content":"..."}, the content
 // (code page 936) in UTF-8.

@@ -15,12 +15,20 @@ struct internet_handle {
     }
 };
 
-post_result no_answer(const char* step) {
-    const DWORD error = GetLastError();
-    std::string why = error == ERROR_WINHTTP_TIMEOUT || error == WSAETIMEDOUT ? "10秒内无应答"
-                                                                              : "错误代码 " + std::to_string(error);
-    return {post_result::no_answer, 0, {}, {}, why + " (" + step + ")"};
+// The reasons an operator can act on; any other is its code. No URL is in it.
+std::string failure_of(DWORD error) {
+    switch (error) {
+        case ERROR_WINHTTP_TIMEOUT:
+        case WSAETIMEDOUT: return std::to_string(wait_ms / 1000) + "秒内无应答";
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED: return "无法解析服务器地址";
+        case ERROR_WINHTTP_CANNOT_CONNECT: return "无法连接服务器";
+        case ERROR_WINHTTP_CONNECTION_ERROR: return "连接被断开";
+        case ERROR_WINHTTP_SECURE_FAILURE: return "安全连接(TLS)失败";
+        default: return "错误代码 " + std::to_string(error);
+    }
 }
+
+post_result no_answer() { return {post_result::no_answer, 0, {}, {}, failure_of(GetLastError())}; }
 
 std::string header_of(HINTERNET request, DWORD which) {
     wchar_t value[256];
@@ -47,21 +55,21 @@ post_result post_to_webhook(const std::wstring& url, const std::string& json_bod
     URL_COMPONENTS parts{};
     parts.dwStructSize = sizeof parts;
     parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = static_cast<DWORD>(-1);
-    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return no_answer("网址");
+    if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) return no_answer();
     const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
     const std::wstring path = std::wstring(parts.lpszUrlPath, parts.dwUrlPathLength) +
                               std::wstring(parts.lpszExtraInfo, parts.dwExtraInfoLength);
 
     const internet_handle session{WinHttpOpen(L"ConanDeploy", WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                               WINHTTP_NO_PROXY_BYPASS, 0)};
-    if (!session.handle) return no_answer("WinHttpOpen");
+    if (!session.handle) return no_answer();
     WinHttpSetTimeouts(session.handle, wait_ms, wait_ms, wait_ms, wait_ms);
     const internet_handle connection{WinHttpConnect(session.handle, host.c_str(), parts.nPort, 0)};
-    if (!connection.handle) return no_answer("连接");
+    if (!connection.handle) return no_answer();
     const internet_handle request{WinHttpOpenRequest(connection.handle, L"POST", path.c_str(), nullptr,
                                                      WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                                      parts.nScheme == INTERNET_SCHEME_HTTPS ? WINHTTP_FLAG_SECURE : 0)};
-    if (!request.handle) return no_answer("请求");
+    if (!request.handle) return no_answer();
     // The session's time-outs do not bound the wait for an answer that never comes
     // (Wine waited until the server closed); this option on the request does.
     DWORD answer_within = wait_ms;
@@ -69,12 +77,12 @@ post_result post_to_webhook(const std::wstring& url, const std::string& json_bod
     const DWORD size = static_cast<DWORD>(json_body.size());
     if (!WinHttpSendRequest(request.handle, L"Content-Type: application/json\r\n", static_cast<DWORD>(-1),
                             const_cast<char*>(json_body.data()), size, size, 0))
-        return no_answer("发送");
-    if (!WinHttpReceiveResponse(request.handle, nullptr)) return no_answer("应答");
+        return no_answer();
+    if (!WinHttpReceiveResponse(request.handle, nullptr)) return no_answer();
     DWORD status = 0, status_size = sizeof status;
     if (!WinHttpQueryHeaders(request.handle, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
                              WINHTTP_HEADER_NAME_BY_INDEX, &status, &status_size, WINHTTP_NO_HEADER_INDEX))
-        return no_answer("应答");
+        return no_answer();
     post_result result{post_result::answered, static_cast<int>(status), {}, {}, {}};
     if (status == 429) {
         result.retry_after_header = header_of(request.handle, WINHTTP_QUERY_RETRY_AFTER);

@@ -135,7 +135,8 @@ TEST(NoticeSender, RetryAfter) {
         std::optional<std::uint64_t> ms;
     } cases[] = {
         {"seconds, decimal", R"({"retry_after": 64.57, "global": false})", "", 64'570},
-        {"rounded up to a millisecond", R"({"retry_after":0.0001})", "", 1},
+        {"not at once again: at least 100 ms", R"({"retry_after":0.0001})", "", 100},
+        {"nor after a 0", R"({"retry_after":0})", "", 100},
         {"1,000 is still seconds", R"({"retry_after": 1000})", "", 1'000'000},
         {"milliseconds above 1,000", R"({"retry_after": 1500.2})", "9", 1501},
         {"the body before the header", R"({"retry_after": 3})", "9", 3000},

@@ -269,6 +269,11 @@ TEST(SettingsFile, AWebhooksTokenIsNeverShown) {
         {"no = in its line", L"[ConanDeploy]\r\nWebhook https://discord.com/api/webhooks/1/TOKEN\r\n", {}},
         {"a quote not closed", L"[ConanDeploy]\r\nWebhook=\"https://discord.com/api/webhooks/1/TOKEN\r\n", {}},
         {"a switch's value", L"", {L"/webhook", L"discord.com/api/webhooks/1/TOKEN"}},
+        {"no scheme in the file", L"[ConanDeploy]\r\nWebhook=discord.com/api/webhooks/1/TOKEN\r\n", {}},
+        {"the switch forgotten", L"", {L"https://discord.com/api/webhooks/1/TOKEN"}},
+        {"the switch joined to its value", L"", {L"/webhook=https://discord.com/api/WEBHOOKS/1/TOKEN"}},
+        {"the token after an escaped slash, given twice",
+         L"[ConanDeploy]\r\nWebhook=https://discord.com/api/webhooks/1%2FTOKEN\r\nWebhook=https://discord.com/api/webhooks/1%2FTOKEN\r\n", {}},
     };
     for (const auto& c : cases) {
         std::wstring shown;
@@ -278,7 +283,7 @@ TEST(SettingsFile, AWebhooksTokenIsNeverShown) {
         if (const auto* argument = std::get_if<std::wstring>(&line)) shown = *argument;
         EXPECT_FALSE(shown.empty()) << c.what << ": taken";
         EXPECT_EQ(shown.find(L"TOKEN"), std::wstring::npos) << c.what << ": " << std::string(shown.begin(), shown.end());
-        EXPECT_NE(shown.find(L"webhooks/1/"), std::wstring::npos) << c.what << ": the id names it";
+        EXPECT_NE(shown.find(L"/1/"), std::wstring::npos) << c.what << ": the id names it";
     }
 }
 

@@ -36,6 +36,10 @@ TEST(WebhookMessage, UsableUrls) {
         {"no scheme", "discord.com/api/webhooks/123/TOKEN", false},
         {"another scheme", "ftp://discord.com/x", false},
         {"a blank before", " https://discord.com", false},
+        {"a blank inside", "https://discord.com/api/webhooks/123/TO KEN", false},
+        {"a port that is no number", "https://discord.com:abc/x", false},
+        {"a port past 65535", "https://discord.com:99999/x", false},
+        {"a port without a host", "https://:80/x", false},
         {"empty", "", false},
     };
     for (const auto& c : cases) EXPECT_EQ(usable_webhook_url(c.url), c.usable) << c.what;
@@ -64,6 +68,8 @@ TEST(WebhookMessage, ShownUrlsKeepNoToken) {
         {"a backslash after the host", "https://example.com\\TOKEN", "https://example.com/…"},
         {"a user and password", "https://user:TOKEN@example.com/x", "https://example.com/…"},
         {"no scheme", "discord.com/api/webhooks/123/TOKEN", "discord.com/api/webhooks/123/…"},
+        {"the token after an escaped slash", "https://discord.com/api/webhooks/123%2FTOKEN", "https://discord.com/api/webhooks/123/…"},
+        {"the token after a semicolon", "https://discord.com/api/webhooks/123;TOKEN", "https://discord.com/api/webhooks/123/…"},
     };
     EXPECT_EQ(std::string("…"), "\xA1\xAD");
     for (const auto& c : cases) {
@@ -129,8 +135,11 @@ TEST(WebhookMessage, EventsOfLogLines) {
         {"a restart's middle step", "进程一定时重启: 已通过RCON请求服务端关闭 2026年12月13日6时", std::nullopt},
         {"a restart skipped", "进程一定时重启已跳过: 更新重启进行中 2026年12月13日6时", std::nullopt},
         {"a backup made", "进程一存档已备份: backups\\game_2026.db 2026年12月13日6时1分", std::nullopt},
-        {"settings not written after an update", "服务端更新后重新写入设置失败,以下配置文件无法写入: Game.ini ",
-         std::nullopt},
+        {"settings not written back after an update", "服务端更新后重新写入设置失败,以下配置文件无法写入: Game.ini ",
+         update},
+        {"a restart that gave up waiting for steamcmd", "进程一定时重启: 等待steamcmd已超过10分钟,本次不更新 ", update},
+        {"a server left down: its start is held back",
+         "进程一未重复启动: StartServer1.bat上次启动的程序仍在运行,请检查进程名称! 2026年12月13日5时", crash},
         {"a fragment's bytes that begin inside a character", "\xB0" "存档备份失败", std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(event_of_line(c.line), c.event) << c.what;
@@ -147,9 +156,14 @@ TEST(WebhookMessage, BoldServerNames) {
         {"markdown's characters escaped", "a*b_c~d`e\\f", "**a\\*b\\_c\\~d\\`e\\\\f** "},
         {"second bytes that look like them are not", "乗乢乣亊", "**乗乢乣亊** "},
         {"both together", "*乗_", "**\\*乗\\_** "},
+        {"no markup takes effect: spoilers, links, mentions", "||a|| [x](y) <@1>",
+         "**\\|\\|a\\|\\| \\[x\\]\\(y\\) \\<\\@1\\>** "},
         {"no name, no prefix", "", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(bold_server_name(c.name), c.bold) << c.what;
+    const std::string long_name(300, 'a');
+    EXPECT_EQ(bold_server_name(long_name), "**" + std::string(server_name_characters_most, 'a') + "** ")
+        << "a long name is cut: every message bears it";
 }
 
 TEST(WebhookMessage, JsonBodies) {
