@@ -165,6 +165,9 @@ void silent_server_figures() {
 
 int main() {
     idle_figures();
+    // The idle part's ten programs end as it does: Wine's teardown of them is no
+    // part of the next measure.
+    Sleep(15000);
     silent_server_figures();
     return 0;
 }

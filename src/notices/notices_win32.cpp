@@ -33,10 +33,17 @@ struct notices {
 
 std::shared_ptr<notices> started;
 
+// The lock held for a scope, and let go for one inside it: a fault that leaves
+// the worker leaves the lock free, so the window's thread never waits on it.
 struct held {
     SRWLOCK& lock;
     explicit held(SRWLOCK& l) : lock(l) { AcquireSRWLockExclusive(&lock); }
     ~held() { ReleaseSRWLockExclusive(&lock); }
+};
+struct let_go {
+    SRWLOCK& lock;
+    explicit let_go(SRWLOCK& l) : lock(l) { ReleaseSRWLockExclusive(&lock); }
+    ~let_go() { AcquireSRWLockExclusive(&lock); }
 };
 
 void say(notices& n, std::vector<std::string> lines) {
@@ -48,7 +55,7 @@ void say(notices& n, std::vector<std::string> lines) {
 // The worker: gathers due lines into messages, sends the front one when it may,
 // and otherwise sleeps until a line is due, a try may start, or a line comes.
 void serve(notices& n) {
-    AcquireSRWLockExclusive(&n.lock);
+    const held lock(n.lock);
     for (;;) {
         std::uint64_t now = steady_ms();
         for (std::string& message : messages_due(n.waiting, n.prefix, now, n.finishing))
@@ -58,15 +65,18 @@ void serve(notices& n) {
         n.all_sent = n.waiting.empty() && (step.what == send_step::idle || (n.finishing && step.what == send_step::wait));
         if (n.all_sent) WakeAllConditionVariable(&n.changed);
         if (step.what == send_step::send) {
-            ReleaseSRWLockExclusive(&n.lock);
-            const post_result result = post_to_webhook(n.url, webhook_json(step.content));
-            AcquireSRWLockExclusive(&n.lock);
+            post_result result;
+            {
+                const let_go unlocked(n.lock);
+                result = post_to_webhook(n.url, webhook_json(step.content));
+            }
             say(n, take_result(n.sender, result, steady_ms()));
             continue;
         }
         std::uint64_t wake = step.what == send_step::wait ? step.until_ms : UINT64_MAX;
-        if (!n.waiting.empty()) wake = std::min(wake, n.waiting.front().at_ms + notice_gathered_ms);
-        const DWORD sleep_ms = wake == UINT64_MAX ? INFINITE : static_cast<DWORD>(wake > now ? std::min<std::uint64_t>(wake - now, 3'600'000) : 0);
+        if (!n.waiting.empty()) wake = std::min(wake, next_due_ms(n.waiting));
+        const DWORD sleep_ms =
+            wake == UINT64_MAX ? INFINITE : static_cast<DWORD>(std::min<std::uint64_t>(wake > now ? wake - now : 0, 3'600'000));
         SleepConditionVariableSRW(&n.changed, &n.lock, sleep_ms, 0);
     }
 }

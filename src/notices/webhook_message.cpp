@@ -186,11 +186,16 @@ std::string webhook_json(std::string_view content) {
 
 std::string dropped_note(std::uint64_t dropped) { return "(另有" + std::to_string(dropped) + "条通知未能发送)\n"; }
 
+std::uint64_t next_due_ms(const std::deque<notice_line>& waiting) {
+    const std::uint64_t gathered = waiting.front().at_ms + notice_gathered_ms;
+    return std::max(gathered, std::min(waiting.back().at_ms + notice_quiet_ms, gathered + notice_quiet_most_ms));
+}
+
 std::vector<std::string> messages_due(std::deque<notice_line>& waiting, std::string_view prefix,
                                       std::uint64_t now_ms, bool flush) {
     const std::size_t most = message_characters_most();
     std::vector<std::string> messages;
-    while (!waiting.empty() && (flush || now_ms >= waiting.front().at_ms + notice_gathered_ms)) {
+    while (!waiting.empty() && (flush || now_ms >= next_due_ms(waiting))) {
         std::string message(prefix);
         for (bool first = true; !waiting.empty(); first = false) {
             std::string& line = waiting.front().text;

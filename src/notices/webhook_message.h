@@ -109,5 +109,12 @@ inline constexpr std::uint64_t notice_gathered_ms = 5000;
 // (content_characters_most less the longest dropped_note), younger ones too, and
 // the lines left over go on in the next message. A line too long for a message of
 // its own is cut between characters into several.
+// A burst of lines (a crash line and its exit code, written one after the other)
+// goes whole: a message falls due once its first line has waited its 5 s and the
+// newest line a moment, or its first line a second more.
+inline constexpr std::uint64_t notice_quiet_ms = 200, notice_quiet_most_ms = 1000;
+// When the waiting lines (not empty) fall due.
+std::uint64_t next_due_ms(const std::deque<notice_line>& waiting);
+
 std::vector<std::string> messages_due(std::deque<notice_line>& waiting, std::string_view prefix,
                                       std::uint64_t now_ms, bool flush);

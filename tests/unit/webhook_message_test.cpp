@@ -197,7 +197,11 @@ TEST(WebhookMessage, LinesGatheredIntoMessages) {
     const batch_case cases[] = {
         {"a line waits 5 s", {{"A", 1000}}, 5999, false, {}, 1},
         {"then goes, behind the prefix", {{"A", 1000}}, 6000, false, {"**S** A"}, 0},
-        {"younger lines join it", {{"A", 0}, {"B", 4000}, {"C", 4999}}, 5000, false, {"**S** A\nB\nC"}, 0},
+        {"younger lines join it", {{"A", 0}, {"B", 4000}, {"C", 4800}}, 5000, false, {"**S** A\nB\nC"}, 0},
+        {"a line just come holds it a moment: a crash line and its exit code go together",
+         {{"A", 0}, {"B", 4999}}, 5000, false, {}, 2},
+        {"... and goes with it", {{"A", 0}, {"B", 4999}}, 5199, false, {"**S** A\nB"}, 0},
+        {"lines that keep coming hold it a second at most", {{"A", 0}, {"B", 5900}}, 6000, false, {"**S** A\nB"}, 0},
         {"a flush sends young lines", {{"A", 3000}, {"B", 4000}}, 4000, true, {"**S** A\nB"}, 0},
         {"nothing waits, nothing goes", {}, 5000, true, {}, 0},
     };
