@@ -379,7 +379,10 @@ TEST(Watchdog, EachSlotRestartsOnlyItsOwnServer) {
             EXPECT_TRUE(wait_until([&] { return id_of(victim) && id_of(victim) != victim_id; }))
                 << "server " << crashed + 1 << " restarted";
             Sleep(1000);  // two more ticks
-            EXPECT_EQ(crash_lines(log_of(victim), victim.word), victim_crashes + 1);
+            // One crash line; two where Wine's `start` in the batch file failed under
+            // load ("ShellExecuteEx failed") and the slot rightly tried again at its next tick.
+            EXPECT_GE(crash_lines(log_of(victim), victim.word), victim_crashes + 1);
+            EXPECT_LE(crash_lines(log_of(victim), victim.word), victim_crashes + 2);
             EXPECT_EQ(crash_lines(log_of(bystander), bystander.word), bystander_crashes) << "the other saw no crash";
             EXPECT_EQ(id_of(bystander), bystander_id) << "the other kept running";
             EXPECT_EQ(processes_named(name).size(), 2u);
