@@ -1,6 +1,6 @@
 // How long a window leaves a message unanswered: a thread sends it WM_NULL every
 // 10 ms and keeps the longest wait of each phase, the phase being set by the
-// benchmark as the tool's log moves on.
+// benchmark as the tool's log moves on (e2e::has_line_starting).
 #pragma once
 
 #include <windows.h>
@@ -47,9 +47,3 @@ private:
     std::thread thread_;
 };
 
-// Whether a line of the tool's log starts so.
-inline bool has_line_starting(HWND log, const std::wstring& start) {
-    for (const std::wstring& line : e2e::list_lines(log))
-        if (e2e::starts_with(line, start)) return true;
-    return false;
-}

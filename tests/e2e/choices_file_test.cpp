@@ -16,15 +16,6 @@
 namespace e2e {
 namespace {
 
-bool has_line(HWND log, const std::wstring& start) {
-    return std::ranges::any_of(list_lines(log), [&](const std::wstring& line) { return starts_with(line, start); });
-}
-
-std::size_t count_lines(HWND log, const std::wstring& start) {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(list_lines(log), [&](const std::wstring& line) { return starts_with(line, start); }));
-}
-
 // A server folder whose StartServer1.bat and StartServer2.bat start their own
 // stand-in servers.
 struct server_folder {
@@ -61,7 +52,7 @@ TEST(ChoicesFile, StartedWithoutArgumentsTheFileWatchesPlansAndWritesTheLogFile)
     ASSERT_GE(lines.size(), 5u);
     EXPECT_TRUE(starts_with(lines[2], L"已读取设置文件: ConanDeploy.ini ")) << list_text(log);
     EXPECT_TRUE(starts_with(lines[3], L"进程一启动监控成功! ")) << list_text(log);
-    EXPECT_TRUE(has_line(log, L"进程一定时重启时间: 04:00 ")) << list_text(log);
+    EXPECT_TRUE(has_line_starting(log, L"进程一定时重启时间: 04:00 ")) << list_text(log);
     const std::string read_line_utf8 = "\xE5\xB7\xB2\xE8\xAF\xBB\xE5\x8F\x96\xE8\xAE\xBE\xE7\xBD\xAE\xE6\x96\x87\xE4\xBB\xB6";
     EXPECT_TRUE(wait_until([&] { return read_file(f.root() / L"日志.txt").find(read_line_utf8) != std::string::npos; }))
         << "the file's line reaches the log file";
@@ -72,7 +63,7 @@ TEST(ChoicesFile, StartedWithoutArgumentsTheFileWatchesPlansAndWritesTheLogFile)
     EXPECT_EQ(window_text(find_control(window, control::启动监控2)), L"启动监控");
     EXPECT_EQ(server_process(f.second, f.root()), 0u);
     click(find_control(window, control::启动监控2));
-    EXPECT_TRUE(wait_until([&] { return has_line(log, L"进程二启动监控成功! "); })) << list_text(log);
+    EXPECT_TRUE(wait_until([&] { return has_line_starting(log, L"进程二启动监控成功! "); })) << list_text(log);
     EXPECT_TRUE(wait_until([&] { return server_process(f.second, f.root()) != 0; })) << list_text(log);
 }
 
@@ -199,11 +190,11 @@ TEST(ChoicesFile, TheMenuWritesTheSampleAndOpensItAndEachChangeIsSaidOnce) {
 
     const std::wstring changed = L"设置文件已修改,重新启动ConanDeploy后生效 ";
     Sleep(65000);  // the first look, a minute after the start, sees the sample
-    EXPECT_EQ(count_lines(t.log, changed), 0u) << list_text(t.log);
+    EXPECT_EQ(count_lines_starting(t.log, changed), 0u) << list_text(t.log);
     write_file(file, read_file(file) + "[Slot1]\r\n");
-    EXPECT_TRUE(wait_until([&] { return count_lines(t.log, changed) == 1; }, 70000)) << list_text(t.log);
+    EXPECT_TRUE(wait_until([&] { return count_lines_starting(t.log, changed) == 1; }, 70000)) << list_text(t.log);
     std::filesystem::remove(file);
-    EXPECT_TRUE(wait_until([&] { return count_lines(t.log, changed) == 2; }, 70000)) << list_text(t.log);
+    EXPECT_TRUE(wait_until([&] { return count_lines_starting(t.log, changed) == 2; }, 70000)) << list_text(t.log);
     EXPECT_FALSE(t.tool->open_message_box());
 }
 

@@ -383,4 +383,12 @@ std::wstring last_line(HWND log) {
     return lines.empty() ? L"" : lines.back();
 }
 
+std::size_t count_lines_starting(HWND log, const std::wstring& start) {
+    std::size_t count = 0;
+    for (const std::wstring& line : list_lines(log)) count += starts_with(line, start);
+    return count;
+}
+
+bool has_line_starting(HWND log, const std::wstring& start) { return count_lines_starting(log, start) > 0; }
+
 }  // namespace e2e

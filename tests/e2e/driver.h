@@ -181,6 +181,10 @@ private:
 // The log's last line; empty when it has none.
 std::wstring last_line(HWND log);
 
+// How many of the log's lines start so; whether one does.
+std::size_t count_lines_starting(HWND log, const std::wstring& start);
+bool has_line_starting(HWND log, const std::wstring& start);
+
 // A key press posted to the control that has the focus, as the keyboard delivers it.
 void press_key(HWND main_window, WPARAM virtual_key);
 

@@ -9,15 +9,6 @@
 namespace e2e {
 namespace {
 
-bool has_line(HWND log, const std::wstring& start) {
-    return std::ranges::any_of(list_lines(log), [&](const std::wstring& line) { return starts_with(line, start); });
-}
-
-std::size_t count_lines(HWND log, const std::wstring& start) {
-    return static_cast<std::size_t>(
-        std::ranges::count_if(list_lines(log), [&](const std::wstring& line) { return starts_with(line, start); }));
-}
-
 // A server that answers is said ready; silent for two minutes it is hung: said,
 // asked to stop (Ctrl+C), started again through its batch file, and ready again
 // once it answers.
@@ -32,22 +23,22 @@ TEST(HangCheck, AServerThatStopsAnsweringIsRestartedAndReadyAgain) {
                 {"start \"\" \"" + ascii(name) + "\" -log -QueryPort=" + std::to_string(port)});
     ASSERT_TRUE(t.start_with(L"/watch1 " + name + L" 1 /hangcheck 2"));
     const std::wstring ready = L"进程一服务端已就绪: 玩家 3/40 ";
-    ASSERT_TRUE(wait_until([&] { return has_line(t.log, ready); }, 90000)) << list_text(t.log);
+    ASSERT_TRUE(wait_until([&] { return has_line_starting(t.log, ready); }, 90000)) << list_text(t.log);
     const DWORD first = server_process(name, root);
     ASSERT_NE(first, 0u);
 
     write_file(root / L"silent.txt", "");
-    ASSERT_TRUE(wait_until([&] { return has_line(t.log, L"进程一无响应重启完成 "); }, 300000)) << list_text(t.log);
+    ASSERT_TRUE(wait_until([&] { return has_line_starting(t.log, L"进程一无响应重启完成 "); }, 300000)) << list_text(t.log);
     for (const wchar_t* line : {L"进程一服务端已2分钟无应答,重新启动 ", L"进程一无响应重启: 正在关闭服务端 ",
                                 L"进程一无响应重启: 已向服务端控制台发送Ctrl+C "})
-        EXPECT_TRUE(has_line(t.log, line)) << list_text(t.log);
-    EXPECT_FALSE(has_line(t.log, L"进程一将在")) << "no warnings";
-    EXPECT_FALSE(has_line(t.log, L"进程一存档已备份")) << "no backup";
+        EXPECT_TRUE(has_line_starting(t.log, line)) << list_text(t.log);
+    EXPECT_FALSE(has_line_starting(t.log, L"进程一将在")) << "no warnings";
+    EXPECT_FALSE(has_line_starting(t.log, L"进程一存档已备份")) << "no backup";
     EXPECT_TRUE(wait_until([&] { return server_process(name, root) && server_process(name, root) != first; }));
 
     std::filesystem::remove(root / L"silent.txt");
-    EXPECT_TRUE(wait_until([&] { return count_lines(t.log, ready) == 2; }, 90000)) << list_text(t.log);
-    EXPECT_EQ(count_lines(t.log, L"进程一服务端已2分钟无应答"), 1u);
+    EXPECT_TRUE(wait_until([&] { return count_lines_starting(t.log, ready) == 2; }, 90000)) << list_text(t.log);
+    EXPECT_EQ(count_lines_starting(t.log, L"进程一服务端已2分钟无应答"), 1u);
 }
 
 }  // namespace

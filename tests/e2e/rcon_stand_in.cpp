@@ -2,25 +2,12 @@
 
 #include "rcon_stand_in.h"
 
+#include "loopback_listener.h"
 #include "restarts/rcon.h"
 
 namespace e2e {
 
 namespace {
-
-SOCKET listening_socket(int& port) {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    int length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return listener;
-}
 
 void send_packet(SOCKET client, const rcon_packet& packet) {
     const std::string bytes = rcon_bytes(packet);

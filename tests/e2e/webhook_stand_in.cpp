@@ -1,6 +1,7 @@
 #include <winsock2.h>
 
 #include "webhook_stand_in.h"
+#include "loopback_listener.h"
 
 #include <algorithm>
 #include <optional>
@@ -10,20 +11,6 @@
 namespace e2e {
 
 namespace {
-
-SOCKET listening_socket(int& port) {
-    WSADATA data;
-    WSAStartup(MAKEWORD(2, 2), &data);
-    const SOCKET listener = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    int length = sizeof address;
-    getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
-    port = ntohs(address.sin_port);
-    return listener;
-}
 
 bool same_name(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&

@@ -108,11 +108,6 @@ struct notices_tool {
                             wide_token + more_switches);
     }
 
-    std::size_t lines_starting(const std::wstring& start) const {
-        return static_cast<std::size_t>(
-            std::ranges::count_if(list_lines(t.log), [&](const std::wstring& line) { return starts_with(line, start); }));
-    }
-
     // The notices the log holds, as the messages' lines must hold them.
     std::vector<std::wstring> crash_notices() const {
         std::vector<std::wstring> found;
@@ -143,7 +138,7 @@ struct notices_tool {
 
     // The log shows the webhook cut after its id, in the window and in the file.
     void expect_token_hidden() const {
-        EXPECT_EQ(lines_starting(L"Discord通知已启用: " + url_start() + L"… "), 1u) << list_text(t.log);
+        EXPECT_EQ(count_lines_starting(t.log, L"Discord通知已启用: " + url_start() + L"… "), 1u) << list_text(t.log);
         for (const std::wstring& line : list_lines(t.log))
             EXPECT_EQ(line.find(wide_token), std::wstring::npos) << line;
         const std::string file = read_file(t.folder.root() / L"notices.log");
@@ -163,7 +158,7 @@ TEST(Webhook, ACrashIsPostedWithTheServersNameInOneMessage) {
     notices_tool w;
     w.servers_die(true);
     ASSERT_TRUE(w.start());
-    ASSERT_TRUE(wait_until([&] { return w.lines_starting(exit_code_line) >= 1; }, 30000)) << list_text(w.t.log);
+    ASSERT_TRUE(wait_until([&] { return count_lines_starting(w.t.log, exit_code_line) >= 1; }, 30000)) << list_text(w.t.log);
     const std::vector<std::wstring> log = list_lines(w.t.log);
     const auto exit_line = std::ranges::find_if(log, [](const std::wstring& line) { return starts_with(line, exit_code_line); });
     ASSERT_TRUE(starts_with(*std::prev(exit_line), crash_line)) << list_text(w.t.log);
@@ -192,7 +187,7 @@ TEST(Webhook, AnEventNotChosenPostsNothing) {
     notices_tool w;
     w.servers_die(true);
     ASSERT_TRUE(w.start(L" /webhookevents update"));
-    ASSERT_TRUE(wait_until([&] { return w.lines_starting(exit_code_line) >= 1; }, 30000)) << list_text(w.t.log);
+    ASSERT_TRUE(wait_until([&] { return count_lines_starting(w.t.log, exit_code_line) >= 1; }, 30000)) << list_text(w.t.log);
     Sleep(8000);  // past the 5 s a message gathers its lines
     EXPECT_TRUE(w.discord.requests().empty()) << "neither the start nor a crash: " << w.discord.requests()[0].body;
     w.expect_token_hidden();
@@ -208,7 +203,7 @@ TEST(Webhook, ARateLimitIsWaitedOutAndTheMessageSentOnce) {
     ASSERT_EQ(requests.size(), 2u) << "one retry, and no other request";
     EXPECT_EQ(requests[1].body, requests[0].body);
     EXPECT_GE(requests[1].at_ms - requests[0].at_ms, 1950u) << "retry_after 2 waited out";
-    EXPECT_EQ(w.lines_starting(L"Discord通知"), 1u) << "a rate limit is no failure to say:\n" << list_text(w.t.log);
+    EXPECT_EQ(count_lines_starting(w.t.log, L"Discord通知"), 1u) << "a rate limit is no failure to say:\n" << list_text(w.t.log);
     w.expect_token_hidden();
 }
 
@@ -234,11 +229,11 @@ TEST(Webhook, AnOutageLosesNothingAndIsSaidOnce) {
         w.servers_die(true);
         ASSERT_TRUE(w.start());
         const std::wstring failure_line = L"Discord通知发送失败,稍后重试: " + std::wstring(c.reason) + L" ";
-        ASSERT_TRUE(wait_until([&] { return w.lines_starting(failure_line) == 1; }, 30000)) << list_text(w.t.log);
-        const std::size_t crashes = w.lines_starting(crash_line);
-        ASSERT_TRUE(wait_until([&] { return w.lines_starting(crash_line) >= crashes + 1; })) << "a crash during the outage";
+        ASSERT_TRUE(wait_until([&] { return count_lines_starting(w.t.log, failure_line) == 1; }, 30000)) << list_text(w.t.log);
+        const std::size_t crashes = count_lines_starting(w.t.log, crash_line);
+        ASSERT_TRUE(wait_until([&] { return count_lines_starting(w.t.log, crash_line) >= crashes + 1; })) << "a crash during the outage";
         w.servers_die(false);
-        ASSERT_TRUE(wait_until([&] { return w.lines_starting(recovery_line) == 1; }, 60000)) << list_text(w.t.log);
+        ASSERT_TRUE(wait_until([&] { return count_lines_starting(w.t.log, recovery_line) == 1; }, 60000)) << list_text(w.t.log);
 
         std::vector<std::wstring> expected;
         EXPECT_TRUE(wait_until([&] {
@@ -250,8 +245,8 @@ TEST(Webhook, AnOutageLosesNothingAndIsSaidOnce) {
         ASSERT_GE(requests.size(), 3u) << "messages waited behind the failed one";
         EXPECT_EQ(requests[1].body, requests[0].body) << "the failed message goes first";
         EXPECT_GE(requests[1].at_ms - requests[0].at_ms, c.retry_after_ms - 50);
-        EXPECT_EQ(w.lines_starting(L"Discord通知发送失败"), 1u) << list_text(w.t.log);
-        EXPECT_EQ(w.lines_starting(recovery_line), 1u) << list_text(w.t.log);
+        EXPECT_EQ(count_lines_starting(w.t.log, L"Discord通知发送失败"), 1u) << list_text(w.t.log);
+        EXPECT_EQ(count_lines_starting(w.t.log, recovery_line), 1u) << list_text(w.t.log);
         w.expect_token_hidden();
     }
 }
@@ -261,13 +256,13 @@ TEST(Webhook, AWebhookThatIsGoneStopsTheSending) {
     notices_tool w{{404}};
     w.servers_die(true);
     ASSERT_TRUE(w.start());
-    ASSERT_TRUE(wait_until([&] { return w.lines_starting(stop_line) == 1; }, 30000)) << list_text(w.t.log);
-    const std::size_t crashes = w.lines_starting(crash_line);
-    ASSERT_TRUE(wait_until([&] { return w.lines_starting(crash_line) >= crashes + 2; })) << list_text(w.t.log);
+    ASSERT_TRUE(wait_until([&] { return count_lines_starting(w.t.log, stop_line) == 1; }, 30000)) << list_text(w.t.log);
+    const std::size_t crashes = count_lines_starting(w.t.log, crash_line);
+    ASSERT_TRUE(wait_until([&] { return count_lines_starting(w.t.log, crash_line) >= crashes + 2; })) << list_text(w.t.log);
     Sleep(6000);  // past the 5 s a message gathers its lines
     EXPECT_EQ(w.discord.requests().size(), 1u);
-    EXPECT_EQ(w.lines_starting(L"Discord通知"), 2u) << "the start's and the stop line:\n" << list_text(w.t.log);
-    EXPECT_EQ(w.lines_starting(stop_line), 1u);
+    EXPECT_EQ(count_lines_starting(w.t.log, L"Discord通知"), 2u) << "the start's and the stop line:\n" << list_text(w.t.log);
+    EXPECT_EQ(count_lines_starting(w.t.log, stop_line), 1u);
     w.expect_token_hidden();
 }
 
