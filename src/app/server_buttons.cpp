@@ -20,8 +20,8 @@ namespace {
 // The install StartServer.bat starts its server from: the tool's folder where the
 // batch file does not tell.
 std::wstring install_of_start_button() {
-    const std::optional<std::string> folder =
-        server_folder_in_batch(read_batch_file(server_batch_file), bootstrap_name);
+    const std::optional<std::string> folder = server_folder_in_batch(read_batch_file(server_batch_file),
+                                                                     bootstrap_name, drive_letter_of(run_directory()));
     return folder ? whole_folder(run_directory(), widen(*folder)) : run_directory();
 }
 

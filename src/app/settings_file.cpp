@@ -62,6 +62,17 @@ std::wstring half_width(std::wstring_view text) {
     return folded;
 }
 
+// A ";" or "#" after a blank, outside quotes: a remark written after the value,
+// which the file's rules do not allow (a value may hold either, as a URL's "#").
+bool holds_remark(std::wstring_view value) {
+    bool in_quotes = false;
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        if (value[at] == L'"') in_quotes = !in_quotes;
+        if (!in_quotes && at > 0 && (value[at] == L';' || value[at] == L'#') && blank(value[at - 1])) return true;
+    }
+    return false;
+}
+
 bool decimal_number(std::wstring_view text) {
     const std::size_t point = text.find(L'.');
     const auto digits = [](std::wstring_view part) { return part.find_first_not_of(L"0123456789") == std::wstring_view::npos; };
@@ -121,6 +132,14 @@ std::wstring settings_file_text(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) return wide(to_utf16(bytes.substr(3), code_page::utf8));
     if (bytes.starts_with("\xFF\xFE")) return wide(utf16_of_little_endian(bytes.substr(2)));
     if (bytes.starts_with("\xFE\xFF")) return wide(utf16_of_big_endian(bytes.substr(2)));
+    // UTF-16 without its mark, as some tools write it: its ASCII characters' zero
+    // bytes, which no text file in the other encodings holds.
+    if (bytes.find('\0') != std::string_view::npos) {
+        std::size_t zeros_after = 0, zeros_before = 0;
+        for (std::size_t at = 0; at < bytes.size(); ++at)
+            if (bytes[at] == '\0') ++(at % 2 ? zeros_after : zeros_before);
+        return wide(zeros_after >= zeros_before ? utf16_of_little_endian(bytes) : utf16_of_big_endian(bytes));
+    }
     return wide(to_utf16(bytes, valid_utf8(bytes) ? code_page::utf8 : code_page::window));
 }
 
@@ -151,6 +170,8 @@ std::variant<start_choices, settings_file_refusal> read_settings_file(std::wstri
         if (equals == std::wstring_view::npos) return refused("(应为 键=值)");
         if (!section) return refused("(键须写在[ConanDeploy]或[Slot1]等节之下)");
         const std::wstring key = choice_word(trimmed(line.substr(0, equals)));
+        // Else "Process=a.exe ; 主服务器" would name another process, "Log= ; 不写" a file.
+        if (holds_remark(line.substr(equals))) return refused("(说明须单独成行,否则请给值加引号)");
         std::wstring_view value = trimmed(line.substr(equals + 1));
         if (value.starts_with(L'"') || value.ends_with(L'"')) {
             if (value.size() < 2 || !value.starts_with(L'"') || !value.ends_with(L'"')) return refused("(引号不成对)");

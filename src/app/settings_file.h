@@ -1,7 +1,8 @@
 // The tool's own settings file, ConanDeploy.ini beside it: what the switches do,
 // for an operator who only double-clicks. Sections and key=value lines; a line
-// whose first character (blanks aside) is ';' or '#' is a remark; blank lines
-// are allowed; sections and keys in any letter case; a value may stand in double
+// whose first character (blanks aside) is ';' or '#' is a remark, and a remark
+// after a value is refused (it would become part of a name); blank lines are
+// allowed; sections and keys in any letter case; a value may stand in double
 // quotes. Read once at start-up; the tool never writes it, but for the sample
 // where none exists.
 //
@@ -22,7 +23,7 @@ inline constexpr std::string_view settings_file_name = "ConanDeploy.ini";
 inline constexpr std::string_view edit_settings_file_item = "编辑设置文件 ConanDeploy.ini";  // the system menu's
 
 // The file's text, whatever Notepad saved it as: UTF-8 with or without its mark,
-// UTF-16 with its mark (either byte order), or else code page 936 (bytes that
+// UTF-16 with its mark or without (either byte order), or else code page 936 (bytes that
 // are no valid UTF-8).
 std::wstring settings_file_text(std::string_view bytes);
 

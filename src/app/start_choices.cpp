@@ -17,7 +17,10 @@ std::string ascii_of(std::wstring_view text) {
 
 }  // namespace
 
-bool usable_webhook(std::wstring_view url) { return usable_webhook_url(ascii_of(url)); }
+// A full-width "／" would pass as the start of a query: no character past ASCII at all.
+bool usable_webhook(std::wstring_view url) {
+    return std::ranges::all_of(url, [](wchar_t c) { return c < 0x80; }) && usable_webhook_url(ascii_of(url));
+}
 bool usable_notice_events(std::wstring_view list) { return notice_events_of(ascii_of(list)).has_value(); }
 
 std::wstring shown_value(const option_row& row, std::wstring_view value) {

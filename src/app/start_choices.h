@@ -98,7 +98,7 @@ inline constexpr std::array option_table{
     option_row{L"UpdateLead", 1, 60, "分钟", &start_choices::update_lead},
     option_row{L"HangCheck", hang_minutes_least, hang_minutes_most, "分钟", &start_choices::hang_check},
     option_row{L"CrashLoop", crash_loop_count_least, crash_loop_count_most, "次", &start_choices::crash_loop},
-    option_row{L"Webhook", 0, 0, "", nullptr, &start_choices::webhook, usable_webhook, "(须以https://或http://开头)", true},
+    option_row{L"Webhook", 0, 0, "", nullptr, &start_choices::webhook, usable_webhook, "(须为以https://或http://开头的网址)", true},
     option_row{L"WebhookEvents", 0, 0, "", nullptr, &start_choices::webhook_events, usable_notice_events,
                "(可选crash,hang,loop,restart,update,backup,start,以逗号分隔)"},
 };

@@ -107,15 +107,53 @@ bool usable_webhook_url(std::string_view url) {
            std::stoi(std::string(port)) <= 65535;
 }
 
-std::string text_without_webhook_tokens(std::string_view text) {
-    std::string shown(text);
-    for (std::size_t at = 0; at < shown.size(); ++at) {
-        if (!starts_folded(std::string_view(shown).substr(at), "webhooks/")) continue;
-        std::size_t id_end = at + 9;
-        while (id_end < shown.size() && shown[id_end] >= '0' && shown[id_end] <= '9') ++id_end;
-        return shown.substr(0, id_end) + "/…";
+namespace {
+
+// A slash as an operator may have written it into a URL: "/", "\\", or escaped.
+std::size_t slash_length(std::string_view text) {
+    if (text.starts_with('/') || text.starts_with('\\')) return 1;
+    return starts_folded(text, "%2f") || starts_folded(text, "%5c") ? 3 : 0;
+}
+
+// A token's characters. Discord's are 68 of them; no path, name or time a
+// settings line holds runs to this many (the server's longest, its Shipping
+// exe's name, has 33).
+bool token_character(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-';
+}
+constexpr std::size_t token_run = 50;
+
+// Runs of token characters that long, as a token pasted alone, made "…".
+std::string without_long_runs(std::string_view text) {
+    std::string shown;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = at;
+        while (end < text.size() && token_character(text[end])) ++end;
+        if (end == at) {  // a whole character, whose second byte may be a letter
+            const std::size_t size = character_bytes(text, at);
+            shown += text.substr(at, size);
+            at += size;
+            continue;
+        }
+        shown += end - at >= token_run ? std::string_view("…") : text.substr(at, end - at);
+        at = end;
     }
     return shown;
+}
+
+}  // namespace
+
+std::string text_without_webhook_tokens(std::string_view text) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (!starts_folded(text.substr(at), "webhooks")) continue;
+        std::size_t id_begin = at + 8;
+        if (!slash_length(text.substr(id_begin))) continue;
+        while (const std::size_t slash = slash_length(text.substr(id_begin))) id_begin += slash;
+        std::size_t id_end = id_begin;
+        while (id_end < text.size() && text[id_end] >= '0' && text[id_end] <= '9') ++id_end;
+        return without_long_runs(text.substr(0, at + 8)) + "/" + std::string(text.substr(id_begin, id_end - id_begin)) + "/…";
+    }
+    return without_long_runs(text);
 }
 
 std::string shown_webhook_url(std::string_view url) {

@@ -1,5 +1,7 @@
 #include "settings/launch_switches.h"
 
+#include <algorithm>
+
 #include "base/ascii_case.h"
 #include "base/text_encodings.h"
 #include "settings/settings_map.h"
@@ -24,8 +26,10 @@ std::optional<launch_switch_use> find_in_line(std::string_view line, std::string
         if (!starts_with_folded(line.substr(at), name)) continue;
         std::size_t begin = at + name.size(), end = begin;
         const bool quoted = begin < line.size() && line[begin] == '"';
-        if (quoted) {
-            end = line.find('"', ++begin);
+        // "-userdir=D:\A B": the argument's quotes hold its blank too.
+        const bool inside_quotes = std::count(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(at), '"') % 2 == 1;
+        if (quoted || inside_quotes) {
+            end = line.find('"', quoted ? ++begin : begin);
             if (end == std::string_view::npos) end = line.size();
         } else {
             while (end < line.size() && !ends_value(line[end])) ++end;
@@ -37,21 +41,52 @@ std::optional<launch_switch_use> find_in_line(std::string_view line, std::string
     return std::nullopt;
 }
 
-bool is_remark(std::string_view line) {
+// The line past its leading blanks and "@"s.
+std::string_view command_start(std::string_view line) {
     std::size_t at = 0;
     while (at < line.size() && (is_blank(line[at]) || line[at] == '@')) ++at;
-    const std::string_view rest = line.substr(at);
-    if (rest.starts_with("::")) return true;
-    return starts_with_folded(rest, "rem") && (rest.size() == 3 || is_blank(rest[3]));
+    return line.substr(at);
 }
 
-// A "chcp 65001" command: cmd reads the file as UTF-8 from there on.
+// Whether the command's first word is the builtin named (cmd also ends it at the
+// characters that may follow "echo": "echo." prints an empty line).
+bool runs_builtin(std::string_view command, std::string_view builtin) {
+    const std::string_view rest = command_start(command);
+    if (!starts_with_folded(rest, builtin)) return false;
+    return rest.size() == builtin.size() || std::string_view(" \t.:;,(/=+[]").find(rest[builtin.size()]) != std::string_view::npos;
+}
+
+// The builtins whose text is shown, never passed to a program.
+constexpr std::string_view showing_builtins[] = {"echo", "title"};
+
+bool passes_no_switch(std::string_view command) {
+    return std::ranges::any_of(showing_builtins, [&](std::string_view builtin) { return runs_builtin(command, builtin); });
+}
+
+bool is_remark(std::string_view line) {
+    const std::string_view rest = command_start(line);
+    return rest.starts_with("::") || (starts_with_folded(rest, "rem") && (rest.size() == 3 || is_blank(rest[3])));
+}
+
+// A "chcp 65001" command: cmd reads the file as UTF-8 from there on; an echo's
+// text changes nothing. The line is still raw bytes, code page 936 or UTF-8, so
+// it is split at & and | outside quotes byte by byte: no character of either
+// holds a quote or an & (a code page 936 one may end in a bar, which at worst
+// splits an echo's text).
 bool switches_to_utf8(std::string_view line) {
-    for (std::size_t at = 0; at + 10 <= line.size(); ++at)
-        if (starts_with_folded(line.substr(at), "chcp 65001") && (at == 0 || is_blank(line[at - 1]) || line[at - 1] == '@'))
-            return true;
+    bool in_quotes = false;
+    for (std::size_t begin = 0, at = 0; at <= line.size(); ++at) {
+        if (at < line.size() && line[at] == '"') in_quotes = !in_quotes;
+        if (at < line.size() && (in_quotes || (line[at] != '&' && line[at] != '|'))) continue;
+        if (starts_with_folded(command_start(line.substr(begin, at - begin)), "chcp 65001")) return true;
+        begin = at + 1;
+    }
     return false;
 }
+
+// Code page 936: a byte of 0x81 or above leads a double-byte character, whose
+// second byte may look like a quote's neighbour or a bar.
+bool leads_double_byte(char c) { return static_cast<unsigned char>(c) >= 0x81; }
 
 // Each character made code page 936 text on its own; one the code page lacks
 // becomes "%", so that a word holding it names nothing the tool can resolve.
@@ -78,7 +113,10 @@ std::string batch_file_text(std::string_view batch_file) {
     }
     const std::u16string characters = to_utf16(batch_file, code_page::utf8);
     bool utf8 = false;
-    for (const std::string_view line : batch_command_lines(batch_file)) utf8 = utf8 || switches_to_utf8(line);
+    for (const std::string_view line : batch_command_lines(batch_file)) {
+        const bool after_mark = !marked.empty() && line.data() == batch_file.data();  // no chcp to cmd
+        utf8 = utf8 || (!after_mark && switches_to_utf8(line));
+    }
     if (!utf8 || from_utf16(characters, code_page::utf8) != batch_file) return marked + std::string(batch_file);
     return marked + code_page_936_of(characters);
 }
@@ -95,10 +133,30 @@ std::vector<std::string_view> batch_command_lines(std::string_view batch_file) {
     return lines;
 }
 
+std::vector<std::string_view> batch_commands(std::string_view line) {
+    std::vector<std::string_view> commands;
+    bool in_quotes = false;
+    std::size_t begin = 0;
+    for (std::size_t at = 0; at <= line.size(); ++at) {
+        if (at + 1 < line.size() && leads_double_byte(line[at])) {
+            ++at;
+            continue;
+        }
+        if (at < line.size() && line[at] == '"') in_quotes = !in_quotes;
+        if (at == line.size() || (!in_quotes && (line[at] == '&' || line[at] == '|'))) {
+            commands.push_back(line.substr(begin, at - begin));
+            begin = at + 1;
+        }
+    }
+    return commands;
+}
+
 std::optional<launch_switch_use> find_launch_switch(std::string_view batch_file, std::string_view name) {
     const std::string text = batch_file_text(batch_file);
     for (const std::string_view line : batch_command_lines(text))
-        if (auto found = find_in_line(line, name)) return found;
+        for (const std::string_view command : batch_commands(line))
+            if (!passes_no_switch(command))
+                if (auto found = find_in_line(command, name)) return found;
     return std::nullopt;
 }
 

@@ -2,13 +2,15 @@
 // it: they override every configuration file, and -userdir= moves the Saved folder.
 //
 // The batch file is code page 936 text, like the window's, or UTF-8 after "chcp
-// 65001" (see batch_file_text); switches are read from its text. Lines whose first word
-// is "rem" (any letter case, after blanks and "@") and lines that start with "::"
-// are remarks. A switch's name (ASCII letters in any case) stands at the start of
-// a line or after a blank, a tab, a quote or an equals sign (set ARGS=-Port=7777),
+// 65001" (see batch_file_text); switches are read from its text. Lines whose
+// first word is "rem" (any letter case, after blanks and "@") and lines that
+// start with "::" are remarks, and the text of an echo or a title passes
+// nothing to the server. A switch's name (ASCII letters in any case) stands at the start of a
+// line or after a blank, a tab, a quote or an equals sign (set ARGS=-Port=7777),
 // so "-QueryPort=" is never taken for "-Port="; its value runs to the next blank,
-// tab, quote or line end, and a value that starts with a quote runs to the next
-// quote, without the quotes. Of repeated switches the first counts.
+// tab, quote or line end, and a value that starts with a quote, or a switch
+// inside quotes ("-userdir=D:\A B"), runs to the next quote, without the quotes.
+// Of repeated switches the first counts.
 #pragma once
 
 #include <optional>
@@ -32,6 +34,11 @@ std::string batch_file_text(std::string_view batch_file);
 
 // The batch file's lines, remarks left out.
 std::vector<std::string_view> batch_command_lines(std::string_view batch_file);
+
+// A line's commands: cmd runs the parts between &, &&, || and | outside quotes one
+// after another (a pipe's too, for what they name). Code page 936 text: a
+// double-byte character's second byte is never taken for a bar.
+std::vector<std::string_view> batch_commands(std::string_view line);
 
 std::optional<launch_switch_use> find_launch_switch(std::string_view batch_file, std::string_view name);
 

@@ -1,6 +1,7 @@
 #include "watchdog/server_identity.h"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "base/ascii_case.h"
@@ -94,26 +95,6 @@ std::vector<word> words_of(std::string_view command) {
     return words;
 }
 
-// A line's commands: cmd runs the parts between &, && , || and | outside quotes one
-// after another (a pipe's too, for what they name).
-std::vector<std::string_view> commands_of(std::string_view line) {
-    std::vector<std::string_view> commands;
-    bool in_quotes = false;
-    std::size_t begin = 0;
-    for (std::size_t at = 0; at <= line.size(); ++at) {
-        if (at + 1 < line.size() && leads_double_byte(line[at])) {
-            ++at;
-            continue;
-        }
-        if (at < line.size() && line[at] == '"') in_quotes = !in_quotes;
-        if (at == line.size() || (!in_quotes && (line[at] == '&' || line[at] == '|'))) {
-            commands.push_back(line.substr(begin, at - begin));
-            begin = at + 1;
-        }
-    }
-    return commands;
-}
-
 // A folder or file named in the batch file, resolved against the current folder;
 // nothing when it holds a variable other than %~dp0 (the tool's folder).
 std::optional<std::string> resolved(const std::optional<std::string>& current, std::string_view named) {
@@ -129,7 +110,9 @@ std::optional<std::string> resolved(const std::optional<std::string>& current, s
         name += named[at] == '/' ? '\\' : named[at];
         if (leads_double_byte(named[at]) && at + 1 < named.size()) name += named[++at];
     }
-    if (name.starts_with(".\\") || name.starts_with("\\\\") || (name.size() >= 2 && name[1] == ':')) return name;
+    if (name.size() >= 2 && name[1] == ':')  // "D:x" is relative to D:'s own folder, which the file may not know
+        return name.size() > 2 && is_separator(name[2]) ? std::optional(name) : std::nullopt;
+    if (name.starts_with(".\\") || name.starts_with("\\\\")) return name;
     if (!current) return std::nullopt;
     if (name.starts_with('\\')) {  // the root of the current folder's drive (the tool's, unless a cd named one)
         const bool with_drive = current->size() >= 2 && (*current)[1] == ':';
@@ -209,38 +192,118 @@ std::vector<word> split_joined_cd(std::vector<word> words) {
     return words;
 }
 
+bool is_letter(char c) { return ascii_lower(c) >= 'a' && ascii_lower(c) <= 'z'; }
+
+// The drive letter a path names (lower case), or nothing.
+std::optional<char> drive_of(std::string_view path) {
+    if (path.size() < 2 || path[1] != ':' || !is_letter(path[0])) return std::nullopt;
+    return ascii_lower(path[0]);
+}
+
+// "D:" or "%~d0" (the tool's drive) alone: a change of drive.
+std::optional<char> drive_line(const std::vector<word>& words, char tool_drive) {
+    if (words.size() != 1) return std::nullopt;
+    if (equal_folded<char>(words.front().text, "%~d0")) return tool_drive;
+    return words.front().text.size() == 2 ? drive_of(words.front().text) : std::nullopt;
+}
+
+constexpr char unknown_drive = '?';
+
+// Where cmd stands while it runs the file. Each drive has a folder of its own: "cd
+// D:\x" without /d sets D:'s, and moves only where D: is the current drive; a line
+// "D:" goes to D:'s folder, unknown unless the file set it. A folder without a
+// letter (".\x" from the tool's, "\x" its drive's root) lies on the tool's drive.
+struct batch_place {
+    std::optional<std::string> folder = ".";
+    char drive;  // in lower case, or unknown_drive
+    std::array<std::optional<std::string>, 26> other_drives_folders;  // a to z
+
+    std::optional<std::string>& folder_of(char letter) { return other_drives_folders[static_cast<std::size_t>(letter - 'a')]; }
+
+    void go_to_drive(char letter) {
+        if (drive == letter) return;
+        if (drive != unknown_drive) folder_of(drive) = folder;
+        folder = letter == unknown_drive ? std::nullopt : folder_of(letter);
+        drive = letter;
+    }
+
+    // The drive a folder lies on; an unknown folder's is unknown too.
+    char drive_of_folder(const std::optional<std::string>& named, char tool_drive) const {
+        if (!named || named->starts_with("\\\\")) return unknown_drive;  // a share: pushd gives it a letter of its own
+        return drive_of(*named).value_or(tool_drive);
+    }
+
+    // cd /d and pushd: the drive and its folder.
+    void move_to(std::string_view named, char tool_drive) {
+        const std::optional<std::string> target = resolved(base_for(named), named);
+        go_to_drive(drive_of_folder(target, tool_drive));
+        folder = target;
+    }
+
+    // cd without /d: the current drive's folder, or another drive's kept for a
+    // later change to that drive.
+    void change_folder(std::string_view named, char tool_drive) {
+        const std::optional<std::string> target = resolved(base_for(named), named);
+        const char target_drive = drive_of_folder(target, tool_drive);
+        if (target_drive == drive || target_drive == unknown_drive) folder = target;
+        else folder_of(target_drive) = target;
+    }
+
+    // What a name is resolved against: the current folder, but for "\x" the current
+    // drive's root, known by its letter even where the folder is not.
+    std::optional<std::string> base_for(std::string_view named) const {
+        const bool from_root = !named.empty() && is_separator(named[0]) && !(named.size() > 1 && is_separator(named[1]));
+        if (!from_root) return folder;
+        if (drive == unknown_drive) return std::nullopt;
+        return std::string(1, static_cast<char>(drive - 'a' + 'A')) + ":";
+    }
+};
+
 }  // namespace
 
-std::optional<std::string> server_folder_in_batch(std::string_view batch_file, std::string_view watched_name) {
+std::optional<std::string> server_folder_in_batch(std::string_view batch_file, std::string_view watched_name,
+                                                  char tool_drive) {
     const std::string text = batch_file_text(batch_file);
-    std::optional<std::string> current = ".";
-    std::vector<std::optional<std::string>> pushed;
+    tool_drive = is_letter(tool_drive) ? ascii_lower(tool_drive) : unknown_drive;
+    batch_place place{.drive = tool_drive};
+    std::vector<batch_place> pushed;
     for (const std::string_view line : batch_command_lines(text)) {
-        for (std::string_view command : commands_of(line)) {
+        for (std::string_view command : batch_commands(line)) {
             while (!command.empty() && (command.front() == ' ' || command.front() == '\t' || command.front() == '@'))
                 command.remove_prefix(1);
             if (command.starts_with(':')) break;  // a label
             if (!whole_characters(command)) return std::nullopt;
             std::vector<word> words = words_of(command);
             if (words.empty()) continue;
+            if (const std::optional<char> drive = drive_line(words, tool_drive)) {
+                place.go_to_drive(*drive);
+                continue;
+            }
             words = split_joined_cd(std::move(words));
             const std::string& program = words.front().text;
             if (equal_folded<char>(program, "popd")) {
-                if (!pushed.empty()) current = pushed.back(), pushed.pop_back();
+                if (!pushed.empty()) place = pushed.back(), pushed.pop_back();
                 continue;
             }
             const bool pushd = equal_folded<char>(program, "pushd");
             if (pushd || equal_folded<char>(program, "cd") || equal_folded<char>(program, "chdir")) {
                 std::size_t first = 1;
-                if (!pushd && first < words.size() && equal_folded<char>(words[first].text, "/d")) ++first;
+                const bool with_drive = pushd || (first < words.size() && equal_folded<char>(words[first].text, "/d"));
+                if (!pushd && with_drive) ++first;
                 if (first == words.size()) continue;  // no folder: cd prints the current one
                 std::string folder = words[first].text;
                 for (std::size_t more = first + 1; more < words.size(); ++more) folder += " " + words[more].text;
-                if (pushd) pushed.push_back(current);
-                current = resolved(current, folder);
+                if (pushd) pushed.push_back(place);
+                if (const std::optional<char> drive = drive_of(folder); drive && folder.size() == 2) {
+                    if (with_drive) place.go_to_drive(*drive);  // "cd D:" only prints D:'s folder
+                } else if (with_drive) {
+                    place.move_to(folder, tool_drive);
+                } else {
+                    place.change_folder(folder, tool_drive);
+                }
                 continue;
             }
-            std::optional<std::string> look_in = current;
+            std::optional<std::string> look_in = place.folder;
             const word* started = &words.front();
             if (equal_folded<char>(program, "start")) started = started_program(words, look_in);
             if (!started || !is_server_program(started->text, watched_name)) continue;

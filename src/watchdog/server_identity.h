@@ -21,7 +21,10 @@ inline constexpr std::string_view bootstrap_name = "ConanSandboxServer.exe";
 // switches passed over, in any order), has the server's file name, the bootstrap's
 // or the watched one (ASCII case folded; cmd finds the name without ".exe" too),
 // resolved against the folder that the lines before it change into (cd, cd /d,
-// chdir, pushd, popd; no change: the tool's folder). Other programs (steamcmd, an
+// chdir, pushd, popd, a drive's line "D:" or "%~d0"; no change: the tool's folder).
+// cmd keeps a folder for each drive: "cd D:\x" without /d moves only where D: is
+// the current drive, which at the start is the tool's (its letter given; any other
+// character where the tool's folder has none). Other programs (steamcmd, an
 // update batch file, timeout) are passed over. A cd without a folder, such as
 // "cd >> marker.txt", only prints the folder and changes nothing. %~dp0 is the
 // tool's folder. The result is whole (D:\ConanServer2; D:\ or \ for a drive's root)
@@ -33,7 +36,15 @@ inline constexpr std::string_view bootstrap_name = "ConanSandboxServer.exe";
 // UTF-8 after "chcp 65001". Nothing when a command before the server's holds a
 // lead byte with no second byte after it (text in some other encoding, whose words
 // cannot be told apart).
-std::optional<std::string> server_folder_in_batch(std::string_view batch_file, std::string_view watched_name);
+std::optional<std::string> server_folder_in_batch(std::string_view batch_file, std::string_view watched_name,
+                                                  char tool_drive);
+
+// The letter of a folder's drive, or '?' for one without (a share).
+inline char drive_letter_of(std::wstring_view folder) {
+    const bool lettered = folder.size() >= 2 && folder[1] == L':' &&
+                          ((folder[0] >= L'a' && folder[0] <= L'z') || (folder[0] >= L'A' && folder[0] <= L'Z'));
+    return lettered ? static_cast<char>(folder[0]) : '?';
+}
 
 // An install's root for the folder of one of its programs: the Shipping exe lies
 // in ROOT\ConanSandbox\Binaries\Win64, the bootstrap in ROOT itself. Backslashes

@@ -80,7 +80,8 @@ std::optional<found_processes> find_slot_processes(const slot& s, bool own_just_
 
 slot_server server_in_batch_file(const slot& s) {
     const std::string batch = read_batch_file(s.batch_file);
-    const std::optional<std::string> folder = server_folder_in_batch(batch, read_text(s.process_list));
+    const std::optional<std::string> folder =
+        server_folder_in_batch(batch, read_text(s.process_list), drive_letter_of(run_directory()));
     if (!folder) return {std::nullopt, known_user_dir(batch), std::nullopt};
     const std::wstring whole = whole_folder(run_directory(), widen(*folder));
     return {whole, known_user_dir(batch), folder_identity(whole)};

@@ -165,6 +165,7 @@ tool_process::tool_process(const path& exe, const path& current_directory, std::
     if (!arguments.empty()) command_line.append(L" ").append(arguments);
     if (!CreateProcessW(exe.c_str(), command_line.data(), nullptr, nullptr, FALSE, job ? CREATE_SUSPENDED : 0, nullptr,
                         current_directory.c_str(), &startup, &info_)) {
+        start_error_ = GetLastError();
         info_ = {};
         return;
     }
@@ -211,6 +212,24 @@ std::optional<DWORD> tool_process::wait_for_exit(DWORD timeout_ms) const {
     DWORD code = 0;
     GetExitCodeProcess(info_.hProcess, &code);
     return code;
+}
+
+std::wstring tool_process::status() const {
+    if (!info_.hProcess) return L"not started, error " + std::to_wstring(start_error_);
+    if (const auto code = wait_for_exit(0)) return L"ended with exit code " + std::to_wstring(*code);
+    struct search {
+        DWORD process;
+        std::wstring windows;
+    } s{id(), L"running; its windows:"};
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+            auto& s = *reinterpret_cast<search*>(context);
+            if (process_of(window) == s.process)
+                s.windows += L" " + class_of(window) + (IsWindowVisible(window) ? L" (shown)" : L" (hidden)");
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.windows;
 }
 
 HWND start_past_startup_box(tool_process& tool) {

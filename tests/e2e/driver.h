@@ -89,9 +89,13 @@ public:
     HWND wait_for_shown_window(DWORD timeout_ms = default_timeout_ms) const;
     // The exit code, or nothing when the process is still running at the time-out.
     std::optional<DWORD> wait_for_exit(DWORD timeout_ms = default_timeout_ms) const;
+    // For a failure's message: not started, ended with its exit code, or running
+    // with its top-level windows.
+    std::wstring status() const;
 
 private:
     PROCESS_INFORMATION info_{};
+    DWORD start_error_ = 0;
 };
 
 // Starts the tool, answers the start-up box and returns the shown window.

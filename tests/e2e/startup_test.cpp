@@ -14,7 +14,7 @@ const std::wstring missing_notice = L"未找到ConanSandboxServer.exe，请将�
 // The start-up box: its title and text, shown while the window is still hidden.
 std::optional<message_box> expect_startup_box(const tool_process& tool, const std::wstring& text) {
     const auto box = tool.wait_for_message_box();
-    EXPECT_TRUE(box.has_value()) << "no start-up box";
+    EXPECT_TRUE(box.has_value()) << "no start-up box; the tool " << tool.status();
     if (!box) return box;
     EXPECT_EQ(box->title, title);
     EXPECT_EQ(box->text, text);

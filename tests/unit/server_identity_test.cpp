@@ -10,6 +10,7 @@ struct batch_case {
     const char* what;
     std::string_view batch_file;
     std::optional<std::string> folder;
+    char tool_drive = 'C';  // the tool lies on C:, and cmd starts there
 };
 
 // The slot watches the Shipping exe; the batch file may start it or the bootstrap.
@@ -19,7 +20,7 @@ const batch_case batch_cases[] = {
     {"the sample batch file: the bootstrap beside the tool", "@echo off\r\nstart \"\" \"ConanSandboxServer.exe\" -log\r\n", "."},
     {"no cd, the program itself on the line", "ConanSandboxServer.exe -log", "."},
     {"cd /d into another install", "cd /d \"D:\\ConanServer2\"\r\nstart \"\" ConanSandboxServer.exe -log", "D:\\ConanServer2"},
-    {"cd with blanks and no quotes", "cd D:\\Conan Server 2\r\nstart ConanSandboxServer.exe", "D:\\Conan Server 2"},
+    {"cd with blanks and no quotes", "cd /d D:\\Conan Server 2\r\nstart ConanSandboxServer.exe", "D:\\Conan Server 2"},
     {"pushd from %~dp0", "pushd \"%~dp0..\\Other\"\r\nstart \"\" ConanSandboxServer.exe", ".\\..\\Other"},
     {"popd returns", "pushd D:\\A\r\npopd\r\nstart \"\" ConanSandboxServer.exe", "."},
     {"cd relative, the Shipping exe named directly: its install's root",
@@ -50,7 +51,8 @@ const batch_case batch_cases[] = {
 };
 
 void expect_folders(std::span<const batch_case> cases) {
-    for (const batch_case& c : cases) EXPECT_EQ(server_folder_in_batch(c.batch_file, watched), c.folder) << c.what;
+    for (const batch_case& c : cases)
+        EXPECT_EQ(server_folder_in_batch(c.batch_file, watched, c.tool_drive), c.folder) << c.what;
 }
 
 TEST(ServerIdentity, TheServerFolderOfABatchFile) { expect_folders(batch_cases); }
@@ -116,7 +118,8 @@ TEST(ServerIdentity, ABatchFileInCodePage936OrUtf8) { expect_folders(encoding_ca
 const batch_case drive_root_cases[] = {
     {"the current drive's root", "\\ConanSandboxServer.exe -log", "\\"},
     {"a drive's root", "start \"\" D:\\ConanSandboxServer.exe", "D:\\"},
-    {"cd \\", "cd \\\r\nstart \"\" ConanSandboxServer.exe", "\\"},
+    {"cd \\: the tool's drive's root", "cd \\\r\nstart \"\" ConanSandboxServer.exe", "C:\\"},
+    {"... whose letter the tool cannot tell (a share)", "cd \\\r\nstart \"\" ConanSandboxServer.exe", std::nullopt, '?'},
     {"cd \\ after cd /d: that drive's root", "cd /d E:\\S\r\ncd \\\r\nstart \"\" ConanSandboxServer.exe", "E:\\"},
     {"cd \\ on an unknown drive", "cd /d %X%\r\ncd \\\r\nstart \"\" ConanSandboxServer.exe", std::nullopt},
     {"the Shipping exe's root, a drive's root",
@@ -124,6 +127,37 @@ const batch_case drive_root_cases[] = {
 };
 
 TEST(ServerIdentity, AProgramInADrivesRoot) { expect_folders(drive_root_cases); }
+
+// cmd keeps a folder for each drive and starts on the tool's (C: unless a row says).
+const batch_case drive_change_cases[] = {
+    {"a drive line, then cd from its root", "D:\r\ncd \\Conan\r\nstart \"\" ConanSandboxServer.exe", "D:\\Conan"},
+    {"a drive line alone: that drive's folder is unknown", "D:\r\nstart \"\" ConanSandboxServer.exe", std::nullopt},
+    {"... but for the tool's own", "D:\r\nstart \"\" ConanSandboxServer.exe", ".", 'D'},
+    {"a drive line, then a relative cd", "D:\r\ncd Conan\r\nstart \"\" ConanSandboxServer.exe", std::nullopt},
+    {"a drive line, then cd into it", "d:\r\ncd D:\\Games\\Conan Exiles Server\r\nstart \"\" ConanSandboxServer.exe",
+     "D:\\Games\\Conan Exiles Server"},
+    {"cd without /d to another drive stays in the tool's folder", "cd D:\\Conan\r\nstart \"\" ConanSandboxServer.exe", "."},
+    {"... and moves on the tool's drive", "cd D:\\Conan\r\nstart \"\" ConanSandboxServer.exe", "D:\\Conan", 'd'},
+    {"... then that drive's line", "cd D:\\Conan\r\nD:\r\nstart \"\" ConanSandboxServer.exe", "D:\\Conan"},
+    {"cd without /d on the current drive, in another letter case",
+     "cd /d e:\\S\r\ncd E:\\T\r\nstart \"\" ConanSandboxServer.exe", "E:\\T"},
+    {"back to a drive: its folder as left", "cd /d E:\\S\r\nD:\r\nE:\r\nstart \"\" ConanSandboxServer.exe", "E:\\S"},
+    {"cd /d remembers the drive it leaves",
+     "cd D:\\x\r\ncd /d D:\\y\r\ncd /d E:\\e\r\nD:\r\nstart \"\" ConanSandboxServer.exe", "D:\\y"},
+    {"cd /d to a drive alone: its folder", "cd D:\\Conan\r\ncd /d D:\r\nstart \"\" ConanSandboxServer.exe", "D:\\Conan"},
+    {"cd to a drive alone prints its folder", "cd /d D:\\x\r\ncd D:\r\nstart \"\" ConanSandboxServer.exe", "D:\\x"},
+    {"%~d0: the tool's drive, in the folder left there",
+     "cd /d C:\\steamcmd\r\nD:\r\n%~d0\r\nstart \"\" ConanSandboxServer.exe", "C:\\steamcmd"},
+    {"%~d0 and a cd from its root", "cd /d D:\\x\r\n%~d0\r\ncd \\y\r\nstart \"\" ConanSandboxServer.exe", "C:\\y"},
+    {"cd to %~dp0 without /d, from another drive", "cd /d D:\\steam\r\ncd \"%~dp0\"\r\nstart \"\" ConanSandboxServer.exe",
+     "D:\\steam"},
+    {"a folder relative to a drive's own: unknown", "cd /d D:Conan\r\nstart \"\" ConanSandboxServer.exe", std::nullopt},
+    {"a share's root is no drive's", "pushd \\\\srv\\share\\Conan\r\ncd \\Other\r\nstart \"\" ConanSandboxServer.exe",
+     std::nullopt},
+    {"a drive line after the start counts for nothing", "start \"\" ConanSandboxServer.exe\r\nD:", "."},
+};
+
+TEST(ServerIdentity, DrivesAndTheirFolders) { expect_folders(drive_change_cases); }
 
 const batch_case written_cases[] = {
     {"update in a loop, title, set, blank lines",

@@ -60,9 +60,21 @@ const read_case read_cases[] = {
     {"a webhook and the events it is sent",
      L"[ConanDeploy]\r\nWebhook=https://discord.com/api/webhooks/1/TOKEN\r\nWebhookEvents=crash, Update\r\n",
      L"webhook=https://discord.com/api/webhooks/1/TOKEN webhookevents=crash, Update"},
+    {"a full-width slash in the URL", L"[ConanDeploy]\r\nWebhook=https://discord.com／api\r\n", {}, 2,
+     L"Webhook=https://discord.com／api", "(须为以https://或http://开头的网址)"},
     {"an event that is none", L"[ConanDeploy]\r\nWebhookEvents=crash,reboot\r\n", {}, 2, L"WebhookEvents=crash,reboot",
      "(可选crash,hang,loop,restart,update,backup,start,以逗号分隔)"},
-    {"an interval with a remark", L"[Slot1]\r\nInterval=30 ; s\r\n", {}, 2, L"Interval=30 ; s", "(大于0的秒数)"},
+    {"an interval with a remark", L"[Slot1]\r\nInterval=30 ; s\r\n", {}, 2, L"Interval=30 ; s", "(说明须单独成行,否则请给值加引号)"},
+    {"a process with a remark, which would name another process", L"[Slot1]\r\nProcess=a.exe ; 主服务器\r\n", {}, 2,
+     L"Process=a.exe ; 主服务器", "(说明须单独成行,否则请给值加引号)"},
+    {"a log file with a # remark after a full-width blank", L"[ConanDeploy]\r\nLog=a.log\x3000# 日志\r\n", {}, 2,
+     L"Log=a.log\x3000# 日志", "(说明须单独成行,否则请给值加引号)"},
+    {"an empty value with a remark", L"[ConanDeploy]\r\nLog= ; 不写日志\r\n", {}, 2, L"Log= ; 不写日志",
+     "(说明须单独成行,否则请给值加引号)"},
+    {"a quoted value with a remark", L"[Slot1]\r\nProcess=\"a.exe\" ; 主服务器\r\n", {}, 2, L"Process=\"a.exe\" ; 主服务器",
+     "(说明须单独成行,否则请给值加引号)"},
+    {"; and # inside a value, or a quoted one", L"[ConanDeploy]\r\nLog=\"a ;b#.log\"\r\n[Slot1]\r\nProcess=x;y#z.exe\r\n",
+     L"log=a ;b#.log slot1=x;y#z.exe,,"},
     {"a key given twice: the second, its line counting remarks and blanks",
      L"[ConanDeploy]\r\nHangCheck=5\r\n; again\r\n\r\n  hangcheck=6 \r\n", {}, 5, L"hangcheck=6", "(重复的键)"},
     {"a key twice in a section given twice", L"[Slot1]\r\nProcess=a\r\n[ConanDeploy]\r\n[slot1]\r\nPROCESS=b\r\n", {}, 5,
@@ -75,8 +87,8 @@ const read_case read_cases[] = {
     {"a key before any section", L"HangCheck=5\r\n", {}, 1, L"HangCheck=5", "(键须写在[ConanDeploy]或[Slot1]等节之下)"},
     {"a line that is no key=value", L"[ConanDeploy]\r\nHangCheck 5\r\n", {}, 2, L"HangCheck 5", "(应为 键=值)"},
     {"a section not closed", L"[ConanDeploy\r\n", {}, 1, L"[ConanDeploy", "(节名须写在[]内)"},
-    {"a remark after a value is part of it", L"[ConanDeploy]\r\nHangCheck=5 ; minutes\r\n", {}, 2,
-     L"HangCheck=5 ; minutes", "(2到60分钟)"},
+    {"a remark after a number", L"[ConanDeploy]\r\nHangCheck=5 ; minutes\r\n", {}, 2,
+     L"HangCheck=5 ; minutes", "(说明须单独成行,否则请给值加引号)"},
     {"an empty text value", L"[ConanDeploy]\r\nLog=\r\n", {}, 2, L"Log=", "(不能为空)"},
     {"an empty process", L"[Slot1]\r\nProcess=\"\"\r\n", {}, 2, L"Process=\"\"", "(不能为空)"},
     {"an interval of 0", L"[Slot1]\r\nInterval=0\r\n", {}, 2, L"Interval=0", "(大于0的秒数)"},
@@ -144,6 +156,8 @@ TEST(SettingsFile, TextInEveryEncodingNotepadSaves) {
         {"code page 936: bytes that are no UTF-8", "[Slot1]\r\nProcess=\xB7\xFE\xCE\xF1\xB6\xCB.exe\r\n"},
         {"UTF-16, little-endian", "\xFF\xFE" + utf16_bytes(u"[Slot1]\r\nProcess=服务端.exe\r\n", false)},
         {"UTF-16, big-endian", "\xFE\xFF" + utf16_bytes(u"[Slot1]\r\nProcess=服务端.exe\r\n", true)},
+        {"UTF-16 without its mark, little-endian", utf16_bytes(u"[Slot1]\r\nProcess=服务端.exe\r\n", false)},
+        {"... big-endian", utf16_bytes(u"[Slot1]\r\nProcess=服务端.exe\r\n", true)},
         {"plain ASCII", "[Slot1]\r\nProcess=a.exe\r\n"},
     };
     for (const auto& c : cases) {
@@ -259,12 +273,15 @@ TEST(SettingsFile, TheSampleHoldsEveryKeyCommentedOutAndWorksUncommented) {
 // The webhook's token lets anyone post as the webhook: no box names it, whatever
 // the mistake around it.
 TEST(SettingsFile, AWebhooksTokenIsNeverShown) {
+    // As Discord makes them: 68 characters.
+    const std::wstring token = L"TOKEN_xK9vQ2mZ-rT5yU8iO1pA4sD7fG0hJ3kL6zX9cV2bN5mQ8wE1rT4yU7iO0pA3s";
     const struct {
         const char* what;
         std::wstring file;
         std::vector<std::wstring> arguments;
+        bool id_shown = true;
     } cases[] = {
-        {"no URL a webhook takes", L"[ConanDeploy]\r\nWebhook=ftp://discord.com/api/webhooks/1/TOKEN\r\n", {}},
+        {"no URL a webhook takes", L"[ConanDeploy]\r\nWebhook=ftp://discord.com/api/webhooks/1/" + token + L"\r\n", {}},
         {"given twice", L"[ConanDeploy]\r\nWebhook=https://discord.com/api/webhooks/1/TOKEN\r\nwebhook=\"https://discord.com/api/webhooks/1/TOKEN\"\r\n", {}},
         {"no = in its line", L"[ConanDeploy]\r\nWebhook https://discord.com/api/webhooks/1/TOKEN\r\n", {}},
         {"a quote not closed", L"[ConanDeploy]\r\nWebhook=\"https://discord.com/api/webhooks/1/TOKEN\r\n", {}},
@@ -274,6 +291,12 @@ TEST(SettingsFile, AWebhooksTokenIsNeverShown) {
         {"the switch joined to its value", L"", {L"/webhook=https://discord.com/api/WEBHOOKS/1/TOKEN"}},
         {"the token after an escaped slash, given twice",
          L"[ConanDeploy]\r\nWebhook=https://discord.com/api/webhooks/1%2FTOKEN\r\nWebhook=https://discord.com/api/webhooks/1%2FTOKEN\r\n", {}},
+        {"backslashes for slashes", L"[ConanDeploy]\r\nWebhook=https:\\\\discord.com\\api\\webhooks\\1\\TOKEN\r\n", {}},
+        {"every slash escaped", L"", {L"/webhook", L"https%3A%2F%2Fdiscord.com%2Fapi%2Fwebhooks%2F1%2FTOKEN"}},
+        {"the token pasted alone on a line", L"[ConanDeploy]\r\n" + token + L"\r\n", {}, false},
+        {"... as the value", L"[ConanDeploy]\r\nWebhook=" + token + L"\r\n", {}, false},
+        {"... as the switch's", L"", {L"/webhook", token}, false},
+        {"... as a key's", L"[ConanDeploy]\r\nWebhok=" + token + L"\r\n", {}, false},
     };
     for (const auto& c : cases) {
         std::wstring shown;
@@ -283,7 +306,7 @@ TEST(SettingsFile, AWebhooksTokenIsNeverShown) {
         if (const auto* argument = std::get_if<std::wstring>(&line)) shown = *argument;
         EXPECT_FALSE(shown.empty()) << c.what << ": taken";
         EXPECT_EQ(shown.find(L"TOKEN"), std::wstring::npos) << c.what << ": " << std::string(shown.begin(), shown.end());
-        EXPECT_NE(shown.find(L"/1/"), std::wstring::npos) << c.what << ": the id names it";
+        if (c.id_shown) EXPECT_NE(shown.find(L"/1/"), std::wstring::npos) << c.what << ": the id names it";
     }
 }
 
