@@ -62,13 +62,16 @@ std::wstring half_width(std::wstring_view text) {
     return folded;
 }
 
-// A ";" or "#" after a blank, outside quotes: a remark written after the value,
+// ";" or "#", or their full-width forms, as a Chinese input method types them.
+bool remark_mark(wchar_t c) { return std::wstring_view(L";#\xFF1B\xFF03").find(c) != std::wstring_view::npos; }
+
+// A remark mark after a blank, outside quotes: a remark written after the value,
 // which the file's rules do not allow (a value may hold either, as a URL's "#").
 bool holds_remark(std::wstring_view value) {
     bool in_quotes = false;
     for (std::size_t at = 0; at < value.size(); ++at) {
         if (value[at] == L'"') in_quotes = !in_quotes;
-        if (!in_quotes && at > 0 && (value[at] == L';' || value[at] == L'#') && blank(value[at - 1])) return true;
+        if (!in_quotes && at > 0 && remark_mark(value[at]) && blank(value[at - 1])) return true;
     }
     return false;
 }
@@ -133,13 +136,12 @@ std::wstring settings_file_text(std::string_view bytes) {
     if (bytes.starts_with("\xFF\xFE")) return wide(utf16_of_little_endian(bytes.substr(2)));
     if (bytes.starts_with("\xFE\xFF")) return wide(utf16_of_big_endian(bytes.substr(2)));
     // UTF-16 without its mark, as some tools write it: its ASCII characters' zero
-    // bytes, which no text file in the other encodings holds.
-    if (bytes.find('\0') != std::string_view::npos) {
-        std::size_t zeros_after = 0, zeros_before = 0;
-        for (std::size_t at = 0; at < bytes.size(); ++at)
-            if (bytes[at] == '\0') ++(at % 2 ? zeros_after : zeros_before);
+    // bytes, a quarter of the file at least (its keys and sections are ASCII).
+    std::size_t zeros_after = 0, zeros_before = 0;
+    for (std::size_t at = 0; at < bytes.size(); ++at)
+        if (bytes[at] == '\0') ++(at % 2 ? zeros_after : zeros_before);
+    if ((zeros_after + zeros_before) * 4 >= bytes.size() && !bytes.empty())
         return wide(zeros_after >= zeros_before ? utf16_of_little_endian(bytes) : utf16_of_big_endian(bytes));
-    }
     return wide(to_utf16(bytes, valid_utf8(bytes) ? code_page::utf8 : code_page::window));
 }
 
@@ -156,12 +158,12 @@ std::variant<start_choices, settings_file_refusal> read_settings_file(std::wstri
         if (written.ends_with(L'\r')) written.remove_suffix(1);
         const std::wstring_view line = trimmed(written);
         const auto refused = [&](std::string reason) { return settings_file_refusal{number, without_webhook_tokens(line), reason}; };
-        if (line.empty() || line.front() == L';' || line.front() == L'#') continue;
+        if (line.empty() || remark_mark(line.front())) continue;
         if (line.front() == L'[') {
             const std::size_t close = line.find(L']');
             if (close == std::wstring_view::npos) return refused("(节名须写在[]内)");
             const std::wstring_view after = trimmed(line.substr(close + 1));  // "[Slot1] ; 主服务器"
-            if (!after.empty() && after.front() != L';' && after.front() != L'#') return refused("(]之后只能写说明)");
+            if (!after.empty() && !remark_mark(after.front())) return refused("(]之后只能写说明)");
             section = choice_word(trimmed(line.substr(1, close - 1)));
             if (*section != tool_section && !slot_of_section(*section)) return refused("(未知的节)");
             continue;
@@ -171,7 +173,7 @@ std::variant<start_choices, settings_file_refusal> read_settings_file(std::wstri
         if (!section) return refused("(键须写在[ConanDeploy]或[Slot1]等节之下)");
         const std::wstring key = choice_word(trimmed(line.substr(0, equals)));
         // Else "Process=a.exe ; 主服务器" would name another process, "Log= ; 不写" a file.
-        if (holds_remark(line.substr(equals))) return refused("(说明须单独成行,否则请给值加引号)");
+        if (holds_remark(line.substr(equals + 1))) return refused("(说明须单独成行,否则请给值加引号)");
         std::wstring_view value = trimmed(line.substr(equals + 1));
         if (value.starts_with(L'"') || value.ends_with(L'"')) {
             if (value.size() < 2 || !value.starts_with(L'"') || !value.ends_with(L'"')) return refused("(引号不成对)");

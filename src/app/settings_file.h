@@ -1,9 +1,9 @@
 // The tool's own settings file, ConanDeploy.ini beside it: what the switches do,
 // for an operator who only double-clicks. Sections and key=value lines; a line
-// whose first character (blanks aside) is ';' or '#' is a remark, and a remark
-// after a value is refused (it would become part of a name); blank lines are
-// allowed; sections and keys in any letter case; a value may stand in double
-// quotes. Read once at start-up; the tool never writes it, but for the sample
+// whose first character (blanks aside) is ';' or '#' (or its full-width form) is
+// a remark, and a remark after a value is refused (it would become part of a
+// name); blank lines are allowed; sections and keys in any letter case; a value
+// may stand in double quotes. Read once at start-up; the tool never writes it, but for the sample
 // where none exists.
 //
 //   [ConanDeploy]   the tool-wide choices (start_choices.h's option table)

@@ -115,15 +115,22 @@ std::size_t slash_length(std::string_view text) {
     return starts_folded(text, "%2f") || starts_folded(text, "%5c") ? 3 : 0;
 }
 
-// A token's characters. Discord's are 68 of them; no path, name or time a
-// settings line holds runs to this many (the server's longest, its Shipping
-// exe's name, has 33).
+// A token's characters. Discord's are 68 of them, random: the kind of character
+// (upper or lower case, digit, other) changes at about two in three, where a long
+// file name changes it once a word.
 bool token_character(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == '-';
 }
 constexpr std::size_t token_run = 50;
 
-// Runs of token characters that long, as a token pasted alone, made "…".
+bool looks_like_token(std::string_view run) {
+    const auto kind = [](char c) { return c >= 'a' && c <= 'z' ? 0 : c >= 'A' && c <= 'Z' ? 1 : c >= '0' && c <= '9' ? 2 : 3; };
+    std::size_t changes = 0;
+    for (std::size_t at = 1; at < run.size(); ++at) changes += kind(run[at]) != kind(run[at - 1]) ? 1 : 0;
+    return run.size() >= token_run && changes * 5 >= run.size() * 2;  // two in five: far below a token's, above a name's
+}
+
+// Such runs, as a token pasted alone, made "…".
 std::string without_long_runs(std::string_view text) {
     std::string shown;
     for (std::size_t at = 0; at < text.size();) {
@@ -135,7 +142,8 @@ std::string without_long_runs(std::string_view text) {
             at += size;
             continue;
         }
-        shown += end - at >= token_run ? std::string_view("…") : text.substr(at, end - at);
+        const std::string_view run = text.substr(at, end - at);
+        shown += looks_like_token(run) ? std::string_view("…") : run;
         at = end;
     }
     return shown;

@@ -19,7 +19,8 @@ bool usable_webhook_url(std::string_view url);
 // Any text a box or the log shows that may hold a webhook's URL, whatever the
 // mistake around it (no scheme, a switch forgotten, backslashes or %2F for its
 // slashes): cut after the id that follows "webhooks/"; and a token pasted alone
-// (a run of 50 or more of its characters) made "…".
+// (a run of 50 or more of its characters, upper and lower case and digits mixed
+// as at random) made "…".
 std::string text_without_webhook_tokens(std::string_view text);
 
 // The URL as the log may show it: https://discord.com/api/webhooks/ID/… for a

@@ -1,6 +1,7 @@
 #include "settings/launch_switches.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "base/ascii_case.h"
 #include "base/text_encodings.h"
@@ -26,8 +27,9 @@ std::optional<launch_switch_use> find_in_line(std::string_view line, std::string
         if (!starts_with_folded(line.substr(at), name)) continue;
         std::size_t begin = at + name.size(), end = begin;
         const bool quoted = begin < line.size() && line[begin] == '"';
-        // "-userdir=D:\A B": the argument's quotes hold its blank too.
-        const bool inside_quotes = std::count(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(at), '"') % 2 == 1;
+        // "-userdir=D:\A B": the quotes that open right before the switch hold its blank too.
+        const bool inside_quotes = at > 0 && line[at - 1] == '"' &&
+                                   std::count(line.begin(), line.begin() + static_cast<std::ptrdiff_t>(at), '"') % 2 == 1;
         if (quoted || inside_quotes) {
             end = line.find('"', quoted ? ++begin : begin);
             if (end == std::string_view::npos) end = line.size();
@@ -68,6 +70,14 @@ bool is_remark(std::string_view line) {
     return rest.starts_with("::") || (starts_with_folded(rest, "rem") && (rest.size() == 3 || is_blank(rest[3])));
 }
 
+// "chcp", blanks, and the code page 65001 as a whole number.
+bool is_chcp_65001(std::string_view command) {
+    if (!starts_with_folded(command, "chcp") || command.size() < 5 || !is_blank(command[4])) return false;
+    command.remove_prefix(4);
+    while (!command.empty() && is_blank(command.front())) command.remove_prefix(1);
+    return command.starts_with("65001") && (command.size() == 5 || !std::isdigit(static_cast<unsigned char>(command[5])));
+}
+
 // A "chcp 65001" command: cmd reads the file as UTF-8 from there on; an echo's
 // text changes nothing. The line is still raw bytes, code page 936 or UTF-8, so
 // it is split at & and | outside quotes byte by byte: no character of either
@@ -78,15 +88,11 @@ bool switches_to_utf8(std::string_view line) {
     for (std::size_t begin = 0, at = 0; at <= line.size(); ++at) {
         if (at < line.size() && line[at] == '"') in_quotes = !in_quotes;
         if (at < line.size() && (in_quotes || (line[at] != '&' && line[at] != '|'))) continue;
-        if (starts_with_folded(command_start(line.substr(begin, at - begin)), "chcp 65001")) return true;
+        if (is_chcp_65001(command_start(line.substr(begin, at - begin)))) return true;
         begin = at + 1;
     }
     return false;
 }
-
-// Code page 936: a byte of 0x81 or above leads a double-byte character, whose
-// second byte may look like a quote's neighbour or a bar.
-bool leads_double_byte(char c) { return static_cast<unsigned char>(c) >= 0x81; }
 
 // Each character made code page 936 text on its own; one the code page lacks
 // becomes "%", so that a word holding it names nothing the tool can resolve.
@@ -113,10 +119,8 @@ std::string batch_file_text(std::string_view batch_file) {
     }
     const std::u16string characters = to_utf16(batch_file, code_page::utf8);
     bool utf8 = false;
-    for (const std::string_view line : batch_command_lines(batch_file)) {
-        const bool after_mark = !marked.empty() && line.data() == batch_file.data();  // no chcp to cmd
-        utf8 = utf8 || (!after_mark && switches_to_utf8(line));
-    }
+    const std::string as_cmd_reads = marked + std::string(batch_file);  // after a mark the first command is no chcp
+    for (const std::string_view line : batch_command_lines(as_cmd_reads)) utf8 = utf8 || switches_to_utf8(line);
     if (!utf8 || from_utf16(characters, code_page::utf8) != batch_file) return marked + std::string(batch_file);
     return marked + code_page_936_of(characters);
 }

@@ -9,7 +9,8 @@
 // line or after a blank, a tab, a quote or an equals sign (set ARGS=-Port=7777),
 // so "-QueryPort=" is never taken for "-Port="; its value runs to the next blank,
 // tab, quote or line end, and a value that starts with a quote, or a switch
-// inside quotes ("-userdir=D:\A B"), runs to the next quote, without the quotes.
+// right after the quote that opens its argument ("-userdir=D:\A B"), runs to the
+// next quote, without the quotes.
 // Of repeated switches the first counts.
 #pragma once
 

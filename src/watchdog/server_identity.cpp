@@ -5,15 +5,13 @@
 #include <vector>
 
 #include "base/ascii_case.h"
+#include "base/text_encodings.h"
 #include "settings/launch_switches.h"
 #include "watchdog/process_name.h"
 
 namespace {
 
-// Code page 936: a byte of 0x81 or above leads a double-byte character whose
-// second byte (0x40 to 0xFE but 0x7F) may look like a backslash or a bar. Walks
-// step over it.
-bool leads_double_byte(char c) { return static_cast<unsigned char>(c) >= 0x81; }
+// The second byte of a code page 936 character (see leads_double_byte).
 bool ends_double_byte(char c) {
     const auto byte = static_cast<unsigned char>(c);
     return byte >= 0x40 && byte <= 0xFE && byte != 0x7F;
@@ -99,20 +97,23 @@ std::vector<word> words_of(std::string_view command) {
 // nothing when it holds a variable other than %~dp0 (the tool's folder).
 std::optional<std::string> resolved(const std::optional<std::string>& current, std::string_view named) {
     std::string name;
+    bool in_tools_folder = false;
     for (std::size_t at = 0; at < named.size(); ++at) {
         if (named[at] == '%') {
             if (!equal_folded(named.substr(at, 5), "%~dp0")) return std::nullopt;
             if (!name.empty()) return std::nullopt;  // only at the start is it a folder
-            name = ".\\";
+            in_tools_folder = true;
             at += 4;
             continue;
         }
         name += named[at] == '/' ? '\\' : named[at];
         if (leads_double_byte(named[at]) && at + 1 < named.size()) name += named[++at];
     }
+    if (in_tools_folder) return ".\\" + name;
+    while (name.starts_with(".\\")) name.erase(0, 2);  // as written, ".\x" is the current folder's x
     if (name.size() >= 2 && name[1] == ':')  // "D:x" is relative to D:'s own folder, which the file may not know
         return name.size() > 2 && is_separator(name[2]) ? std::optional(name) : std::nullopt;
-    if (name.starts_with(".\\") || name.starts_with("\\\\")) return name;
+    if (name.starts_with("\\\\")) return name;
     if (!current) return std::nullopt;
     if (name.starts_with('\\')) {  // the root of the current folder's drive (the tool's, unless a cd named one)
         const bool with_drive = current->size() >= 2 && (*current)[1] == ':';
@@ -200,11 +201,10 @@ std::optional<char> drive_of(std::string_view path) {
     return ascii_lower(path[0]);
 }
 
-// "D:" or "%~d0" (the tool's drive) alone: a change of drive.
-std::optional<char> drive_line(const std::vector<word>& words, char tool_drive) {
-    if (words.size() != 1) return std::nullopt;
-    if (equal_folded<char>(words.front().text, "%~d0")) return tool_drive;
-    return words.front().text.size() == 2 ? drive_of(words.front().text) : std::nullopt;
+// "D:" or "%~d0" (the tool's drive) alone: a drive, not a folder on it.
+std::optional<char> drive_alone(std::string_view named, char tool_drive) {
+    if (equal_folded<char>(named, "%~d0")) return tool_drive;
+    return named.size() == 2 ? drive_of(named) : std::nullopt;
 }
 
 constexpr char unknown_drive = '?';
@@ -214,9 +214,10 @@ constexpr char unknown_drive = '?';
 // "D:" goes to D:'s folder, unknown unless the file set it. A folder without a
 // letter (".\x" from the tool's, "\x" its drive's root) lies on the tool's drive.
 struct batch_place {
+    char tool_drive;  // in lower case, or unknown_drive
+    char drive = tool_drive;
     std::optional<std::string> folder = ".";
-    char drive;  // in lower case, or unknown_drive
-    std::array<std::optional<std::string>, 26> other_drives_folders;  // a to z
+    std::array<std::optional<std::string>, 26> other_drives_folders{};  // a to z
 
     std::optional<std::string>& folder_of(char letter) { return other_drives_folders[static_cast<std::size_t>(letter - 'a')]; }
 
@@ -227,26 +228,47 @@ struct batch_place {
         drive = letter;
     }
 
-    // The drive a folder lies on; an unknown folder's is unknown too.
-    char drive_of_folder(const std::optional<std::string>& named, char tool_drive) const {
-        if (!named || named->starts_with("\\\\")) return unknown_drive;  // a share: pushd gives it a letter of its own
-        return drive_of(*named).value_or(tool_drive);
+    // The drive a folder lies on: a share's is unknown.
+    char drive_of_folder(const std::string& known) const {
+        return known.starts_with("\\\\") ? unknown_drive : drive_of(known).value_or(tool_drive);
+    }
+
+    // A folder named by a variable may lie on any drive, and each drive's folder
+    // after it is unknown too.
+    void lose_track() {
+        drive = unknown_drive;
+        folder = std::nullopt;
+        other_drives_folders = {};
+    }
+
+    // A name that resolves to nothing: a variable's loses every drive's folder,
+    // "D:x" D:'s (and the current one where cd /d goes there), any other the
+    // current folder.
+    void lose(std::string_view named, bool changes_drive) {
+        if (named.find('%') != std::string_view::npos) return lose_track();
+        if (const std::optional<char> letter = drive_of(named)) {
+            if (changes_drive) go_to_drive(*letter);
+            if (*letter != drive) return void(folder_of(*letter) = std::nullopt);
+        }
+        folder = std::nullopt;
     }
 
     // cd /d and pushd: the drive and its folder.
-    void move_to(std::string_view named, char tool_drive) {
+    void move_to(std::string_view named) {
         const std::optional<std::string> target = resolved(base_for(named), named);
-        go_to_drive(drive_of_folder(target, tool_drive));
+        if (!target) return lose(named, true);
+        go_to_drive(drive_of_folder(*target));
         folder = target;
     }
 
     // cd without /d: the current drive's folder, or another drive's kept for a
     // later change to that drive.
-    void change_folder(std::string_view named, char tool_drive) {
+    void change_folder(std::string_view named) {
         const std::optional<std::string> target = resolved(base_for(named), named);
-        const char target_drive = drive_of_folder(target, tool_drive);
-        if (target_drive == drive || target_drive == unknown_drive) folder = target;
-        else folder_of(target_drive) = target;
+        if (!target) return lose(named, false);
+        const char target_drive = drive_of_folder(*target);
+        if (target_drive == drive) folder = target;
+        else if (target_drive != unknown_drive) folder_of(target_drive) = target;
     }
 
     // What a name is resolved against: the current folder, but for "\x" the current
@@ -265,8 +287,12 @@ std::optional<std::string> server_folder_in_batch(std::string_view batch_file, s
                                                   char tool_drive) {
     const std::string text = batch_file_text(batch_file);
     tool_drive = is_letter(tool_drive) ? ascii_lower(tool_drive) : unknown_drive;
-    batch_place place{.drive = tool_drive};
-    std::vector<batch_place> pushed;
+    batch_place place{tool_drive};
+    struct pushed_place {
+        std::optional<std::string> folder;
+        char drive;
+    };
+    std::vector<pushed_place> pushed;  // popd goes back to the folder and its drive; other drives keep theirs
     for (const std::string_view line : batch_command_lines(text)) {
         for (std::string_view command : batch_commands(line)) {
             while (!command.empty() && (command.front() == ' ' || command.front() == '\t' || command.front() == '@'))
@@ -275,14 +301,17 @@ std::optional<std::string> server_folder_in_batch(std::string_view batch_file, s
             if (!whole_characters(command)) return std::nullopt;
             std::vector<word> words = words_of(command);
             if (words.empty()) continue;
-            if (const std::optional<char> drive = drive_line(words, tool_drive)) {
+            if (const auto drive = words.size() == 1 ? drive_alone(words.front().text, tool_drive) : std::nullopt) {
                 place.go_to_drive(*drive);
                 continue;
             }
             words = split_joined_cd(std::move(words));
             const std::string& program = words.front().text;
             if (equal_folded<char>(program, "popd")) {
-                if (!pushed.empty()) place = pushed.back(), pushed.pop_back();
+                if (pushed.empty()) continue;
+                place.go_to_drive(pushed.back().drive);
+                place.folder = pushed.back().folder;
+                pushed.pop_back();
                 continue;
             }
             const bool pushd = equal_folded<char>(program, "pushd");
@@ -293,13 +322,15 @@ std::optional<std::string> server_folder_in_batch(std::string_view batch_file, s
                 if (first == words.size()) continue;  // no folder: cd prints the current one
                 std::string folder = words[first].text;
                 for (std::size_t more = first + 1; more < words.size(); ++more) folder += " " + words[more].text;
-                if (pushd) pushed.push_back(place);
-                if (const std::optional<char> drive = drive_of(folder); drive && folder.size() == 2) {
+                if (!pushd && folder.size() > 1 && is_separator(folder[0]) && is_separator(folder[1]))
+                    continue;  // cmd cannot stand in a share: only pushd maps one
+                if (pushd) pushed.push_back({place.folder, place.drive});
+                if (const std::optional<char> drive = drive_alone(folder, tool_drive)) {
                     if (with_drive) place.go_to_drive(*drive);  // "cd D:" only prints D:'s folder
                 } else if (with_drive) {
-                    place.move_to(folder, tool_drive);
+                    place.move_to(folder);
                 } else {
-                    place.change_folder(folder, tool_drive);
+                    place.change_folder(folder);
                 }
                 continue;
             }

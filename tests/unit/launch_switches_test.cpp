@@ -49,6 +49,12 @@ const switch_case switch_cases[] = {
      "echo run chcp 65001 first\r\nx.exe -userdir=\xD0\xA1\r\n", "-userdir=", "\xD0\xA1", "-userdir=\xD0\xA1"},  // 小, valid UTF-8 too
     {"chcp quoted in an echo", "echo \"then & chcp 65001\"\r\nx.exe -userdir=\xD0\xA1\r\n", "-userdir=", "\xD0\xA1",
      "-userdir=\xD0\xA1"},
+    {"chcp with two blanks", "chcp  65001\r\nx.exe -userdir=\xE5\xAD\x98\xE6\xA1\xA3\r\n", "-userdir=", "存档", "-userdir=存档"},
+    {"a code page that only starts with 65001", "chcp 650010\r\nx.exe -userdir=\xD0\xA1\r\n", "-userdir=", "\xD0\xA1",
+     "-userdir=\xD0\xA1"},
+    {"chcp after the failed first command of a byte-order mark's line",
+     "\xEF\xBB\xBF@echo off & chcp 65001 >nul\r\nx.exe -userdir=\xE5\xAD\x98\xE6\xA1\xA3\r\n", "-userdir=", "存档",
+     "-userdir=存档"},
     {"chcp after &&", "@echo off && chcp 65001 >nul\r\nx.exe -userdir=\xE5\xAD\x98\xE6\xA1\xA3\r\n", "-userdir=",
      "存档", "-userdir=存档"},
     {"chcp right after a byte-order mark runs nothing",
@@ -64,6 +70,8 @@ const switch_case switch_cases[] = {
     {"after an equals sign, in a variable", "set ARGS=-Port=7777 -log\r\nstart x.exe %ARGS%\r\n", "-Port=", "7777",
      "-Port=7777"},
     {"a quoted variable", "set \"ARGS=-MaxPlayers=40\"\r\n", "-MaxPlayers=", "40", "-MaxPlayers=40"},
+    {"a quoted variable of several switches", "set \"ARGS=-Port=7777 -QueryPort=27015\"\r\nstart x.exe %ARGS%\r\n",
+     "-Port=", "7777", "-Port=7777"},
     {"a variable's value", "set INST=Srv2\r\nx.exe -userdir=%INST%\r\n", "-userdir=", "%INST%", "-userdir=%INST%"},
 };
 

@@ -155,6 +155,19 @@ const batch_case drive_change_cases[] = {
     {"a share's root is no drive's", "pushd \\\\srv\\share\\Conan\r\ncd \\Other\r\nstart \"\" ConanSandboxServer.exe",
      std::nullopt},
     {"a drive line after the start counts for nothing", "start \"\" ConanSandboxServer.exe\r\nD:", "."},
+    {"a folder from a variable may lie on any drive", "cd /d %SERVER%\r\nC:\r\nstart \"\" ConanSandboxServer.exe",
+     std::nullopt},
+    {"... also without /d", "cd E:\\Conan\r\ncd %X%\r\nE:\r\nstart \"\" ConanSandboxServer.exe", std::nullopt},
+    {"popd goes back to the pushed folder; another drive keeps its own",
+     "cd D:\\old\r\npushd E:\\x\r\ncd D:\\new\r\npopd\r\nD:\r\nstart \"\" ConanSandboxServer.exe", "D:\\new"},
+    {"... and the drive it leaves keeps the pushed one", "pushd E:\\Conan\r\npopd\r\nE:\r\nstart \"\" ConanSandboxServer.exe",
+     "E:\\Conan"},
+    {"cd cannot stand in a share", "cd \\\\srv\\share\\Conan\r\nstart \"\" ConanSandboxServer.exe", "."},
+    {"a literal .\\ is the current folder", "cd /d D:\\A\r\ncd .\\B\r\nstart \"\" .\\ConanSandboxServer.exe", "D:\\A\\B"},
+    {"a share with slashes", "cd /d //srv/share/x\r\nstart \"\" ConanSandboxServer.exe", "."},
+    {"a relative cd on an unknown folder loses that drive's only",
+     "D:\r\ncd x\r\nC:\r\nstart \"\" ConanSandboxServer.exe", "."},
+    {"cd /d %~d0", "cd /d D:\\x\r\ncd /d %~d0\r\nstart \"\" ConanSandboxServer.exe", "."},
 };
 
 TEST(ServerIdentity, DrivesAndTheirFolders) { expect_folders(drive_change_cases); }

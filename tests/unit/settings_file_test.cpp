@@ -69,6 +69,13 @@ const read_case read_cases[] = {
      L"Process=a.exe ; 主服务器", "(说明须单独成行,否则请给值加引号)"},
     {"a log file with a # remark after a full-width blank", L"[ConanDeploy]\r\nLog=a.log\x3000# 日志\r\n", {}, 2,
      L"Log=a.log\x3000# 日志", "(说明须单独成行,否则请给值加引号)"},
+    {"full-width remarks on their own line and after a header", L"；说明\r\n[Slot1] ＃主服务器\r\nProcess=a\r\n", L"slot1=a,,"},
+    {"a remark after a full-width ；", L"[Slot1]\r\nProcess=a.exe ；主服务器\r\n", {}, 2, L"Process=a.exe ；主服务器",
+     "(说明须单独成行,否则请给值加引号)"},
+    {"long file names are shown whole",
+     L"[ConanDeploy]\r\nLog=conan-exiles-dedicated-server-pvp-eu-west-001-watchdog-log.txt\r\n"
+     L"Log=ConanExilesDedicatedServerWatchdogLog2024-01-01-Slot1-eu-west.txt\r\n",
+     {}, 3, L"Log=ConanExilesDedicatedServerWatchdogLog2024-01-01-Slot1-eu-west.txt", "(重复的键)"},
     {"an empty value with a remark", L"[ConanDeploy]\r\nLog= ; 不写日志\r\n", {}, 2, L"Log= ; 不写日志",
      "(说明须单独成行,否则请给值加引号)"},
     {"a quoted value with a remark", L"[Slot1]\r\nProcess=\"a.exe\" ; 主服务器\r\n", {}, 2, L"Process=\"a.exe\" ; 主服务器",
@@ -306,7 +313,9 @@ TEST(SettingsFile, AWebhooksTokenIsNeverShown) {
         if (const auto* argument = std::get_if<std::wstring>(&line)) shown = *argument;
         EXPECT_FALSE(shown.empty()) << c.what << ": taken";
         EXPECT_EQ(shown.find(L"TOKEN"), std::wstring::npos) << c.what << ": " << std::string(shown.begin(), shown.end());
-        if (c.id_shown) EXPECT_NE(shown.find(L"/1/"), std::wstring::npos) << c.what << ": the id names it";
+        if (c.id_shown) {
+            EXPECT_NE(shown.find(L"/1/"), std::wstring::npos) << c.what << ": the id names it";
+        }
     }
 }
 
