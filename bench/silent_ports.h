@@ -9,13 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "../tests/e2e/loopback_listener.h"
+
 class silent_ports {
 public:
     silent_ports(int udp_port, int tcp_port) {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        if (udp_port) udp_ = bound(SOCK_DGRAM, udp_port);
-        if (tcp_port) tcp_ = bound(SOCK_STREAM, tcp_port);
+        if (udp_port) udp_ = e2e::loopback_socket(SOCK_DGRAM, udp_port);
+        if (tcp_port) tcp_ = e2e::loopback_socket(SOCK_STREAM, tcp_port);
         if (tcp_port) listen(tcp_, 8);
         thread_ = std::thread([this] { take_requests(); });
     }
@@ -33,16 +33,6 @@ public:
     int connections() const { return connections_; }
 
 private:
-    static SOCKET bound(int type, int port) {
-        const SOCKET s = socket(AF_INET, type, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<u_short>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        return s;
-    }
-
     void take_requests() {
         while (taking_) {
             fd_set readable;

@@ -1,7 +1,6 @@
 #include "app/start_choices.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "base/ascii_case.h"
 #include "base/text_encodings.h"
@@ -13,6 +12,14 @@ std::string ascii_of(std::wstring_view text) {
     std::string ascii;
     for (const wchar_t c : text) ascii += c < 0x80 ? static_cast<char>(c) : '?';
     return ascii;
+}
+
+// The word of the option that fills the member: its key stands in the table only.
+std::wstring word_of(std::optional<int> start_choices::*member) {
+    return choice_word(std::ranges::find(option_table, member, &option_row::number)->key);
+}
+std::wstring word_of(std::optional<std::wstring> start_choices::*member) {
+    return choice_word(std::ranges::find(option_table, member, &option_row::text)->key);
 }
 
 }  // namespace
@@ -120,17 +127,6 @@ std::optional<unmet_need> first_unmet_need(const start_choices& choices) {
              !s->watch || (has_process && choices.origins.contains(choice_word(interval_key, slot))),
              "(需要同一节的Process和Interval)");
     }
-    const auto word_of = [](auto member) {
-        for (const option_row& row : option_table) {
-            bool same = false;
-            if constexpr (std::is_same_v<decltype(member), std::optional<int> start_choices::*>)
-                same = row.number == member;
-            else
-                same = row.text == member;
-            if (same) return choice_word(row.key);
-        }
-        return std::wstring();
-    };
     const bool restarts = any_restart || choices.update_check;
     need(word_of(&start_choices::backups), restarts, "(需要某个Slot的Restart或UpdateCheck)");
     need(word_of(&start_choices::stop_grace), restarts, "(需要某个Slot的Restart或UpdateCheck)");

@@ -56,7 +56,8 @@ void start_webhook(const std::wstring& url, const std::wstring& events) {
     if (!start_notices(url, *notice_events_of(narrow(events))))
         return append_log_line("Discord通知无法启用: 无法启动工作线程 ");
     set_log_listener([](std::string_view line) {
-        if (event_of_line(line)) notice_log_line(line, server_name_prefix());
+        if (const std::optional<notice_event> event = event_of_line(line))
+            notice_text(*event, std::string(line), server_name_prefix());
     });
     append_log_line("Discord通知已启用: " + shown_webhook_url(narrow(url)) + " ");
 }

@@ -16,11 +16,9 @@
 // false when no worker thread can be had.
 bool start_notices(const std::wstring& url, std::vector<notice_event> events);
 
-// A log line as the log shows it: sent when its event is chosen. prefix: the
-// server's name in bold (bold_server_name), which begins the message.
-void notice_log_line(std::string_view line, std::string prefix);
-
-// A message of its own, not a log line, when the event is chosen.
+// A log line as the log shows it (its event: event_of_line), or a message of its
+// own: sent when its event is chosen. prefix: the server's name in bold
+// (bold_server_name), which begins the message.
 void notice_text(notice_event event, std::string text, std::string prefix);
 
 // At the end: the messages still waiting get at most so long.

@@ -107,13 +107,6 @@ bool start_notices(const std::wstring& url, std::vector<notice_event> events) {
     return true;
 }
 
-void notice_log_line(std::string_view line, std::string prefix) {
-    if (!started) return;
-    const std::optional<notice_event> event = event_of_line(line);
-    if (event && std::ranges::find(started->events, *event) != started->events.end())
-        add_line(*started, std::string(line), std::move(prefix));
-}
-
 void notice_text(notice_event event, std::string text, std::string prefix) {
     if (started && std::ranges::find(started->events, event) != started->events.end())
         add_line(*started, std::move(text), std::move(prefix));

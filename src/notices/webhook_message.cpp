@@ -11,17 +11,9 @@
 
 namespace {
 
-// Code page 936: a byte of 0x81 to 0xFE leads a double-byte character whose second
-// byte may look like a backslash or an underscore. Walks step over it.
+// The bytes of the code page 936 character at the index (see leads_double_byte).
 std::size_t character_bytes(std::string_view text, std::size_t at) {
-    const auto byte = static_cast<unsigned char>(text[at]);
-    return byte >= 0x81 && byte <= 0xFE && at + 1 < text.size() ? 2 : 1;
-}
-
-bool starts_folded(std::string_view text, std::string_view lower_start) {
-    return text.size() >= lower_start.size() &&
-           std::ranges::equal(text.substr(0, lower_start.size()), lower_start,
-                              [](char a, char b) { return ascii_lower(a) == b; });
+    return leads_double_byte(text[at]) && text[at] != '\xFF' && at + 1 < text.size() ? 2 : 1;
 }
 
 // Where the scheme's "://" ends (0 without one) and the host begins and ends; a
@@ -42,14 +34,14 @@ url_parts parts_of(std::string_view url) {
 // /api/v10/webhooks/ID/TOKEN; nothing for a path of another shape.
 std::optional<std::size_t> webhook_id_end(std::string_view url, std::size_t path) {
     std::string_view rest = url.substr(path);
-    if (!starts_folded(rest, "/api/")) return std::nullopt;
+    if (!starts_with_folded(rest, "/api/")) return std::nullopt;
     rest.remove_prefix(5);
-    if (starts_folded(rest, "v") && rest.size() > 1 && rest[1] >= '0' && rest[1] <= '9') {
+    if (starts_with_folded(rest, "v") && rest.size() > 1 && rest[1] >= '0' && rest[1] <= '9') {
         const std::size_t slash = rest.find('/');
         if (slash == std::string_view::npos) return std::nullopt;
         rest.remove_prefix(slash + 1);
     }
-    if (!starts_folded(rest, "webhooks/")) return std::nullopt;
+    if (!starts_with_folded(rest, "webhooks/")) return std::nullopt;
     rest.remove_prefix(9);
     // The id is digits: whatever follows them (a token after %2F, ; or a blank) is cut.
     const std::size_t id = std::min(rest.find_first_not_of("0123456789"), rest.size());
@@ -95,7 +87,7 @@ std::size_t head_that_fits(std::string_view begun, std::string_view line, std::s
 }  // namespace
 
 bool usable_webhook_url(std::string_view url) {
-    if (!starts_folded(url, "https://") && !starts_folded(url, "http://")) return false;
+    if (!starts_with_folded(url, "https://") && !starts_with_folded(url, "http://")) return false;
     if (std::ranges::any_of(url, [](char c) { return static_cast<unsigned char>(c) <= ' '; })) return false;
     const url_parts parts = parts_of(url);
     const std::string_view host = url.substr(parts.host_begin, parts.host_end - parts.host_begin);
@@ -112,7 +104,7 @@ namespace {
 // A slash as an operator may have written it into a URL: "/", "\\", or escaped.
 std::size_t slash_length(std::string_view text) {
     if (text.starts_with('/') || text.starts_with('\\')) return 1;
-    return starts_folded(text, "%2f") || starts_folded(text, "%5c") ? 3 : 0;
+    return starts_with_folded(text, "%2f") || starts_with_folded(text, "%5c") ? 3 : 0;
 }
 
 // A token's characters. Discord's are 68 of them, random: the kind of character
@@ -153,7 +145,7 @@ std::string without_long_runs(std::string_view text) {
 
 std::string text_without_webhook_tokens(std::string_view text) {
     for (std::size_t at = 0; at < text.size(); ++at) {
-        if (!starts_folded(text.substr(at), "webhooks")) continue;
+        if (!starts_with_folded(text.substr(at), "webhooks")) continue;
         std::size_t id_begin = at + 8;
         if (!slash_length(text.substr(id_begin))) continue;
         while (const std::size_t slash = slash_length(text.substr(id_begin))) id_begin += slash;
@@ -177,7 +169,7 @@ std::optional<std::vector<notice_event>> notice_events_of(std::string_view list)
         const std::size_t comma = std::min(list.find(',', begin), list.size());
         const std::string_view word = trimmed(list.substr(begin, comma - begin));
         const auto known = std::ranges::find_if(notice_event_words, [&](const notice_event_word& w) {
-            return word.size() == w.word.size() && starts_folded(word, w.word);
+            return word.size() == w.word.size() && starts_with_folded(word, w.word);
         });
         if (known == std::end(notice_event_words) || std::ranges::find(events, known->event) != events.end())
             return std::nullopt;

@@ -13,10 +13,6 @@ bool ends_with_folded(std::wstring_view name, std::wstring_view end) {
                               [](wchar_t a, wchar_t b) { return ascii_lower(a) == ascii_lower(b); });
 }
 
-bool starts_with_folded(std::wstring_view name, std::wstring_view start) {
-    return name.size() >= start.size() && ends_with_folded(name.substr(0, start.size()), start);
-}
-
 constexpr std::wstring_view companions[] = {L"-wal", L"-shm", L"-journal"};
 
 bool is_separator(wchar_t c) { return c == L'\\' || c == L'/'; }

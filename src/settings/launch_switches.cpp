@@ -14,13 +14,6 @@ bool ends_value(char c) { return is_blank(c) || c == '"'; }
 // "set ARGS=-Port=7777" puts a switch right after an equals sign.
 bool may_precede_switch(char c) { return ends_value(c) || c == '='; }
 
-bool starts_with_folded(std::string_view text, std::string_view start) {
-    if (text.size() < start.size()) return false;
-    for (std::size_t i = 0; i < start.size(); ++i)
-        if (ascii_lower(text[i]) != ascii_lower(start[i])) return false;
-    return true;
-}
-
 std::optional<launch_switch_use> find_in_line(std::string_view line, std::string_view name) {
     for (std::size_t at = 0; at < line.size(); ++at) {
         if (at > 0 && !may_precede_switch(line[at - 1])) continue;

@@ -18,15 +18,7 @@ void send_packet(SOCKET client, const rcon_packet& packet) {
 
 rcon_stand_in::rcon_stand_in(std::string password, rcon_manner manner)
     : password_(std::move(password)), manner_(manner), listener_(listening_socket(port_)) {
-    listen(static_cast<SOCKET>(listener_), 4);
-    thread_ = std::thread([this] {
-        for (;;) {
-            const SOCKET client = accept(static_cast<SOCKET>(listener_), nullptr, nullptr);
-            if (client == INVALID_SOCKET) return;  // closed: the test is over
-            serve(client);
-            closesocket(client);
-        }
-    });
+    thread_ = serve_connections(static_cast<SOCKET>(listener_), [this](SOCKET client) { serve(client); });
 }
 
 rcon_stand_in::~rcon_stand_in() {

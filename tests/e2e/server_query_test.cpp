@@ -9,6 +9,7 @@
 #include "base/clock.h"
 #include "driver.h"
 #include "health/server_query.h"
+#include "loopback_listener.h"
 #include "rcon_stand_in.h"
 
 // The tool's clock, which the RCON login reads; the driver links no tool.
@@ -80,26 +81,15 @@ private:
 // A UDP port on 127.0.0.1 taken and never read: a server that has hung.
 class silent_port {
 public:
-    silent_port() {
-        WSADATA data;
-        WSAStartup(MAKEWORD(2, 2), &data);
-        socket_ = socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(socket_, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-        int length = sizeof address;
-        getsockname(socket_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
+    silent_port() : socket_(loopback_socket(SOCK_DGRAM, port_)) {}
     ~silent_port() { closesocket(socket_); }
     silent_port(const silent_port&) = delete;
     silent_port& operator=(const silent_port&) = delete;
     int port() const { return port_; }
 
 private:
-    SOCKET socket_ = INVALID_SOCKET;
-    int port_ = 0;
+    int port_ = 0;  // declared before the socket, whose making sets it
+    SOCKET socket_;
 };
 
 // The stand-in's reply after its challenge gives the count; silenced, it is no

@@ -12,10 +12,7 @@ namespace e2e {
 
 namespace {
 
-bool same_name(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
+bool same_name(std::string_view a, std::string_view b) { return a.size() == b.size() && starts_with_folded(a, b); }
 
 // The first whole request taken off the front of what was received; nothing until
 // its head and the body its Content-Length names have all come.
@@ -66,15 +63,7 @@ std::string webhook_request::header(std::string_view name) const {
 
 webhook_stand_in::webhook_stand_in(std::vector<webhook_answer> answers)
     : answers_(std::move(answers)), listener_(listening_socket(port_)) {
-    listen(static_cast<SOCKET>(listener_), 4);
-    thread_ = std::thread([this] {
-        for (;;) {
-            const SOCKET client = accept(static_cast<SOCKET>(listener_), nullptr, nullptr);
-            if (client == INVALID_SOCKET) return;  // closed: the test is over
-            serve(client);
-            closesocket(client);
-        }
-    });
+    thread_ = serve_connections(static_cast<SOCKET>(listener_), [this](SOCKET client) { serve(client); });
 }
 
 // A held connection ends with the tool, which a test ends first.
