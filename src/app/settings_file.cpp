@@ -76,6 +76,15 @@ bool holds_remark(std::wstring_view value) {
     return false;
 }
 
+// A process's name as the system gives it: no path, none of the characters a file
+// name cannot hold, no blank at either end, and not in the quotes of a Chinese
+// input method (“…”, ＂…＂), which would be taken as part of it.
+bool process_name_alone(std::wstring_view name) {
+    if (name.find_first_of(L"\\/:*?\"<>|") != std::wstring_view::npos) return false;
+    if (blank(name.front()) || blank(name.back())) return false;
+    return std::wstring_view(L"\x201C\x201D\xFF02").find(name.front()) == std::wstring_view::npos;
+}
+
 bool decimal_number(std::wstring_view text) {
     const std::size_t point = text.find(L'.');
     const auto digits = [](std::wstring_view part) { return part.find_first_not_of(L"0123456789") == std::wstring_view::npos; };
@@ -106,6 +115,7 @@ std::optional<std::string> take_option(start_choices& choices, const option_row&
 std::optional<std::string> take_slot_key(slot_choice& slot, const std::wstring& key, std::wstring_view value) {
     if (key == process_key) {
         if (value.empty()) return "(不能为空)";
+        if (!process_name_alone(value)) return "(只写进程名,如ConanSandboxServer-Win64-Shipping.exe)";
         slot.name = value;
     } else if (key == interval_key) {
         // Seconds and nothing else: the window's box would take "5m" for 5 seconds.

@@ -74,6 +74,10 @@ post_result post_to_webhook(const std::wstring& url, const std::string& json_bod
     // (Wine waited until the server closed); this option on the request does.
     DWORD answer_within = wait_ms;
     WinHttpSetOption(request.handle, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &answer_within, sizeof answer_within);
+    // A redirect (http:// to https://) would be followed as a GET, whose 200 is no
+    // message posted: its 3xx is answered instead, and stops the sending.
+    DWORD no_redirects = WINHTTP_DISABLE_REDIRECTS;
+    WinHttpSetOption(request.handle, WINHTTP_OPTION_DISABLE_FEATURE, &no_redirects, sizeof no_redirects);
     const DWORD size = static_cast<DWORD>(json_body.size());
     if (!WinHttpSendRequest(request.handle, L"Content-Type: application/json\r\n", static_cast<DWORD>(-1),
                             const_cast<char*>(json_body.data()), size, size, 0))

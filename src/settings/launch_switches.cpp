@@ -51,11 +51,13 @@ bool runs_builtin(std::string_view command, std::string_view builtin) {
     return rest.size() == builtin.size() || std::string_view(" \t.:;,(/=+[]").find(rest[builtin.size()]) != std::string_view::npos;
 }
 
-// The builtins whose text is shown, never passed to a program.
-constexpr std::string_view showing_builtins[] = {"echo", "title"};
+// The builtins whose words are shown or passed over, never handed to a program
+// (a remark may follow a command after &).
+constexpr std::string_view builtins_without_switches[] = {"echo", "title", "rem"};
 
 bool passes_no_switch(std::string_view command) {
-    return std::ranges::any_of(showing_builtins, [&](std::string_view builtin) { return runs_builtin(command, builtin); });
+    return std::ranges::any_of(builtins_without_switches,
+                               [&](std::string_view builtin) { return runs_builtin(command, builtin); });
 }
 
 bool is_remark(std::string_view line) {

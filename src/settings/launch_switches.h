@@ -4,8 +4,8 @@
 // The batch file is code page 936 text, like the window's, or UTF-8 after "chcp
 // 65001" (see batch_file_text); switches are read from its text. Lines whose
 // first word is "rem" (any letter case, after blanks and "@") and lines that
-// start with "::" are remarks, and the text of an echo or a title passes
-// nothing to the server. A switch's name (ASCII letters in any case) stands at the start of a
+// start with "::" are remarks, and the text of an echo, a title or a rem after
+// & passes nothing to the server. A switch's name (ASCII letters in any case) stands at the start of a
 // line or after a blank, a tab, a quote or an equals sign (set ARGS=-Port=7777),
 // so "-QueryPort=" is never taken for "-Port="; its value runs to the next blank,
 // tab, quote or line end, and a value that starts with a quote, or a switch

@@ -42,6 +42,8 @@ const switch_case switch_cases[] = {
      "echo Starting with -userdir=Old\r\n@ECHO.-Port=1\r\nstart x.exe -userdir=New -Port=2\r\n", "-userdir=", "New",
      "-userdir=New"},
     {"a window's title", "title Conan -Port=9\r\nx.exe -Port=2\r\n", "-Port=", "2", "-Port=2"},
+    {"a remark after & on a command's line", "cd /d D:\\Conan & rem was -userdir=Srv1\r\nstart \"\" x.exe -userdir=Srv2\r\n",
+     "-userdir=", "Srv2", "-userdir=Srv2"},
     {"a command after an echo on its line", "@echo off & start \"\" x.exe -userdir=Srv2\r\n", "-userdir=", "Srv2",
      "-userdir=Srv2"},
     {"a word that only starts with echo", "echoserver.exe -Port=3\r\n", "-Port=", "3", "-Port=3"},
